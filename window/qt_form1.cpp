@@ -85,6 +85,18 @@ QWidget *makeLabel(const form::Control &control, QWidget *container)
     return label;
 }
 
+Qt::WindowFlags qtWindowFlags(const form::Window &window)
+{
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (window.controlBox)
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (window.minButton)
+        flags |= Qt::WindowMinimizeButtonHint;
+    if (window.maxButton)
+        flags |= Qt::WindowMaximizeButtonHint;
+    return flags;
+}
+
 // The X server connection when the window is an X11 window.
 xcb_connection_t *xcbConnection()
 {
@@ -100,9 +112,10 @@ Form1::Form1()
     const form::Window &window = form::Form1.window;
     setObjectName(qtText(window.name));
     setWindowTitle(qtText(window.title));
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setFixedSize(logicalPixels(window.clientWidth), logicalPixels(window.clientHeight));
+    setWindowFlags(qtWindowFlags(window));
+    resize(logicalPixels(window.clientWidth), logicalPixels(window.clientHeight));
+    if (!window.sizable)
+        setFixedSize(size());
     QPalette background = palette();
     background.setColor(QPalette::Window, qtColour(window.background, background));
     setPalette(background);
