@@ -98,6 +98,14 @@ class XSession:
         if kind == "openbox":
             self.window_manager = self.start(["openbox", "--sm-disable"])
             wait_until(lambda: self.supporting_wm(), what="openbox")
+        elif kind == "twm":
+            # twm's default asks the user to place each new window, holding the server grabbed
+            # until then; a test places nothing by hand.
+            config = os.path.join(self.scratch, "twmrc")
+            with open(config, "w") as file:
+                file.write('RandomPlacement\nUsePPosition "on"\n')
+            self.window_manager = self.start(["twm", "-f", config])
+            wait_until(self._redirect_taken, what=kind)
         else:
             self.window_manager = self.start([kind])
             wait_until(self._redirect_taken, what=kind)
@@ -105,12 +113,12 @@ class XSession:
     def _redirect_taken(self):
         """True once some client (a window manager) holds the root's substructure redirect."""
         probe = display.Display(self.name)
+        refused = error.CatchError(error.BadAccess)
         try:
-            probe.screen().root.change_attributes(event_mask=X.SubstructureRedirectMask)
+            probe.screen().root.change_attributes(event_mask=X.SubstructureRedirectMask,
+                                                  onerror=refused)
             probe.sync()
-            return False
-        except error.BadAccess:
-            return True
+            return refused.get_error() is not None
         finally:
             probe.close()
 

@@ -1,0 +1,210 @@
+"""The window keeps itself above the others: the built program under openbox, the placement
+layer driven directly on windows of the test's own, and desktops without a window manager or
+without EWMH."""
+
+import subprocess
+import sys
+import time
+import unittest
+
+from Xlib import X, Xatom
+
+from xsession import XSession, wait_until
+from program import CLIENT, RunningProgram
+
+PROGRAM, WITHOUT_SWITCH, DRIVER = sys.argv[1:4]
+del sys.argv[1:4]
+
+ABOVE = "_NET_WM_STATE_ABOVE"
+HWND_TOP, HWND_BOTTOM, HWND_TOPMOST, HWND_NOTOPMOST = 0, 1, -1, -2
+SWP_NOSIZE, SWP_NOMOVE, SWP_NOZORDER, SWP_NOACTIVATE, SWP_SHOWWINDOW = 0x1, 0x2, 0x4, 0x10, 0x40
+MAGENTA = (255, 0, 255)
+
+
+class Driven:
+    """Calls into the placement layer from a separate client, as the program itself would."""
+
+    def __init__(self, session):
+        self.session = session
+
+    def set_top_most(self, window, flag):
+        subprocess.run([DRIVER, str(window.id), str(flag)], env=self.session.env, check=True,
+                       timeout=10)
+
+    def set_window_pos(self, window, insert_after, flags):
+        result = subprocess.run([DRIVER, str(window.id), str(insert_after), str(flags)],
+                                env=self.session.env, check=True, timeout=10,
+                                capture_output=True, text=True)
+        return int(result.stdout)
+
+
+class AboveUnderOpenbox(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.session = XSession(window_manager="openbox")
+        cls.driven = Driven(cls.session)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.close()
+
+    def start(self, program=PROGRAM):
+        running = RunningProgram(self.session, program)
+        self.addCleanup(running.end)
+        return running
+
+    def own_window(self, left=100, top=100, width=200, height=150):
+        window = self.session.make_window(left, top, width, height)
+        self.addCleanup(window.destroy)
+        self.addCleanup(self.session.display.sync)
+        return window
+
+    def managed(self, window):
+        return wait_until(lambda: self.session.property(window, "WM_STATE") is not None,
+                          what="the window manager to manage the window")
+
+    def test_state_above_holds_from_the_first_show(self):
+        program = self.start()
+        self.assertIn(ABOVE, self.session.atoms(program.window, "_NET_WM_STATE"))
+        time.sleep(0.3)
+        self.assertIn(ABOVE, self.session.atoms(program.window, "_NET_WM_STATE"))
+
+    def test_window_opened_and_activated_later_stays_below(self):
+        session = self.session
+        program = self.start()
+        left, top, width, height = session.geometry(program.window)
+        other = self.own_window(left - 20, top - 20, width + 40, height + 40)
+        self.managed(other)
+        session.activate(other)
+        wait_until(lambda: session.active_window() == other.id, what="the other window's activation")
+        time.sleep(0.2)
+
+        stacking = session.stacking()
+        self.assertLess(stacking.index(other.id), stacking.index(program.window.id), stacking)
+        centre = (left + width // 2, top + height // 2)
+        self.assertNotEqual(session.screenshot(*centre, 1, 1).pixel(*centre), MAGENTA)
+        shot = session.screenshot(left, top, width, height)
+        self.assertEqual(shot.count(MAGENTA, left, top, width, height), 0)
+        print("stacking bottom to top: other 0x%x at %d, program 0x%x at %d" % (
+            other.id, stacking.index(other.id), program.window.id, stacking.index(program.window.id)))
+
+    def test_switch_moves_and_resizes_nothing(self):
+        without = RunningProgram(self.session, WITHOUT_SWITCH)
+        placed_without = self.session.geometry(without.window)
+        self.assertNotIn(ABOVE, self.session.atoms(without.window, "_NET_WM_STATE"))
+        self.session.client_message(without.window, "_NET_CLOSE_WINDOW", [X.CurrentTime, 2])
+        self.assertEqual(without.process.wait(10), 0)
+        wait_until(lambda: not self.session.stacking(), what="the window to go")
+
+        program = self.start()
+        self.assertEqual(self.session.geometry(program.window), placed_without)
+        self.assertEqual(placed_without[2:], CLIENT)
+
+    def test_switch_on_a_mapped_window_activates_nothing_and_switches_off(self):
+        session = self.session
+        target = self.own_window(50, 50, 120, 90)
+        active = self.own_window(300, 300, 120, 90)
+        self.managed(target)
+        self.managed(active)
+        session.activate(active)
+        wait_until(lambda: session.active_window() == active.id, what="activation")
+        before = session.geometry(target)
+
+        self.driven.set_top_most(target, -1)
+        wait_until(lambda: ABOVE in session.atoms(target, "_NET_WM_STATE"), what="the state")
+        time.sleep(0.2)
+        self.assertEqual(session.active_window(), active.id)
+        self.assertEqual(session.geometry(target), before)
+        stacking = session.stacking()
+        self.assertGreater(stacking.index(target.id), stacking.index(active.id))
+
+        self.driven.set_top_most(target, 0)
+        wait_until(lambda: ABOVE not in session.atoms(target, "_NET_WM_STATE"), what="state off")
+        self.assertEqual(session.geometry(target), before)
+
+    def test_unmapped_window_keeps_the_states_others_set(self):
+        session = self.session
+        window = session.root.create_window(10, 10, 50, 50, 0, X.CopyFromParent)
+        self.addCleanup(window.destroy)
+        sticky = session.atom("_NET_WM_STATE_STICKY")
+        window.change_property(session.atom("_NET_WM_STATE"), Xatom.ATOM, 32, [sticky])
+        session.display.sync()
+
+        self.driven.set_top_most(window, -1)
+        self.assertEqual(session.atoms(window, "_NET_WM_STATE"), ["_NET_WM_STATE_STICKY", ABOVE])
+        self.driven.set_top_most(window, -1)
+        self.assertEqual(session.atoms(window, "_NET_WM_STATE"), ["_NET_WM_STATE_STICKY", ABOVE])
+        self.driven.set_top_most(window, 0)
+        self.assertEqual(session.atoms(window, "_NET_WM_STATE"), ["_NET_WM_STATE_STICKY"])
+
+    def test_requests_it_cannot_carry_out_fail_and_change_nothing(self):
+        session = self.session
+        window = session.root.create_window(10, 10, 50, 50, 0, X.CopyFromParent)
+        self.addCleanup(window.destroy)
+        in_place = SWP_NOMOVE | SWP_NOSIZE
+        cases = {
+            "on top of the ordinary windows": (HWND_TOP, in_place),
+            "to the bottom": (HWND_BOTTOM, in_place),
+            "after another window": (window.id, in_place),
+            "a move": (HWND_TOPMOST, SWP_NOSIZE),
+            "a resize": (HWND_TOPMOST, SWP_NOMOVE),
+            "an unknown flag": (HWND_TOPMOST, in_place | SWP_SHOWWINDOW),
+            "no z-order change": (HWND_TOPMOST, in_place | SWP_NOZORDER),
+        }
+        for name, (insert_after, flags) in cases.items():
+            with self.subTest(name):
+                self.assertEqual(self.driven.set_window_pos(window, insert_after, flags), 0)
+                self.assertEqual(session.atoms(window, "_NET_WM_STATE"), [])
+        self.assertEqual(self.driven.set_window_pos(window, HWND_TOPMOST, in_place | SWP_NOACTIVATE), 1)
+        self.assertEqual(self.driven.set_window_pos(window, HWND_NOTOPMOST, in_place), 1)
+        missing = session.root.create_window(10, 10, 5, 5, 0, X.CopyFromParent)
+        missing.destroy()
+        session.display.sync()
+        self.assertEqual(self.driven.set_window_pos(missing, HWND_TOPMOST, in_place), 0)
+
+
+class WithoutEwmh:
+    """The program on a desktop where the switch can do nothing: it starts, works and ends."""
+
+    window_manager = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.session = XSession(window_manager=cls.window_manager)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.close()
+
+    def test_program_starts_works_and_ends(self):
+        session = self.session
+        program = RunningProgram(session, PROGRAM)
+        self.assertEqual(session.geometry(program.window)[2:], CLIENT)
+        self.assertNotIn(ABOVE, session.atoms(program.window, "_NET_WM_STATE"))
+        program.click_number(17)
+        wait_until(program.red_in_display, what="red text")
+        protocols = session.atom("WM_PROTOCOLS")
+        session.client_message(program.window, "WM_PROTOCOLS",
+                               [session.atom("WM_DELETE_WINDOW"), X.CurrentTime], to=program.window)
+        self.assertTrue(protocols)
+        self.assertEqual(program.process.wait(10), 0)
+        self.assertEqual(program.process.stderr.read(), b"")
+
+    def test_switch_quietly_fails(self):
+        window = self.session.make_window(10, 10, 50, 50)
+        self.addCleanup(window.destroy)
+        driven = Driven(self.session)
+        self.assertEqual(driven.set_window_pos(window, HWND_TOPMOST, SWP_NOMOVE | SWP_NOSIZE), 0)
+        self.assertEqual(self.session.atoms(window, "_NET_WM_STATE"), [])
+
+
+class NoWindowManager(WithoutEwmh, unittest.TestCase):
+    window_manager = None
+
+
+class WindowManagerWithoutEwmh(WithoutEwmh, unittest.TestCase):
+    window_manager = "twm"
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

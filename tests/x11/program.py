@@ -1,0 +1,61 @@
+"""The program's window as a person sees it: where its parts are and what colours they have, and
+the running program on a test's X session."""
+
+from xsession import wait_until
+
+CLIENT = (457, 248)
+DISPLAY_STRIP = (0, 8, 457, 41)
+LABEL = (0, 208, 465, 33)
+FACES = {"green": (0, 255, 0), "orange": (255, 128, 0), "grey": (128, 128, 128)}
+ORANGE = {1, 3, 5, 7, 9, 12, 14, 16, 18, 19, 21, 23, 25, 27, 30, 32, 34, 36}
+STRIP_BACKGROUND = (192, 255, 255)
+RED = (255, 0, 0)
+BLUE = (0, 0, 255)
+
+
+def button_rect(value):
+    """A number button's rectangle in the client area, from the frame's origin at (0, 48)."""
+    if value == 0:
+        return (16, 48 + 32, 33, 89)
+    column, row = (value - 1) // 3, 2 - (value - 1) % 3
+    return (56 + 32 * column, 48 + 32 + 32 * row, 25, 25)
+
+
+def face_of(value):
+    return FACES["green" if value == 0 else "orange" if value in ORANGE else "grey"]
+
+
+class RunningProgram:
+    """The program started on the session, its window found and first painted."""
+
+    def __init__(self, session, program):
+        self.session = session
+        self.process = session.start([program])
+        self.window = session.window_of(self.process)
+        wait_until(lambda: self.pixel(4, DISPLAY_STRIP[1] + 4) == STRIP_BACKGROUND,
+                   what="the first frame")
+
+    def origin(self):
+        left, top, _, _ = self.session.geometry(self.window)
+        return left, top
+
+    def shot(self):
+        left, top = self.origin()
+        return self.session.screenshot(left, top, CLIENT[0], CLIENT[1]), left, top
+
+    def pixel(self, x, y):
+        left, top = self.origin()
+        return self.session.screenshot(left + x, top + y, 1, 1).pixel(left + x, top + y)
+
+    def red_in_display(self):
+        shot, left, top = self.shot()
+        x, y, width, height = DISPLAY_STRIP
+        return shot.count(RED, left + x, top + y, width, height)
+
+    def click_number(self, value):
+        left, top = self.origin()
+        x, y, width, height = button_rect(value)
+        self.session.click(left + x + width // 2, top + y + height // 2)
+
+    def end(self):
+        return self.session.end(self.process)
