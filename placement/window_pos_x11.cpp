@@ -113,23 +113,22 @@ bool windowManagerSupportsAbove(xcb_connection_t *connection, xcb_window_t root,
 }
 
 // Keeps every state that others (the toolkit) put into the property.
-void changeOwnState(xcb_connection_t *connection, xcb_window_t window, const Atoms &atoms,
-                    Change change)
+xcb_void_cookie_t changeOwnState(xcb_connection_t *connection, xcb_window_t window,
+                                 const Atoms &atoms, Change change)
 {
     auto states = readProperty(connection, window, atoms.wmState, XCB_ATOM_ATOM);
     std::erase(states, atoms.wmStateAbove);
     if (change == Change::Add)
         states.push_back(atoms.wmStateAbove);
     if (states.empty())
-        xcb_delete_property(connection, window, atoms.wmState);
-    else
-        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atoms.wmState,
-                            XCB_ATOM_ATOM, 32, static_cast<std::uint32_t>(states.size()),
-                            states.data());
+        return xcb_delete_property_checked(connection, window, atoms.wmState);
+    return xcb_change_property_checked(connection, XCB_PROP_MODE_REPLACE, window, atoms.wmState,
+                                       XCB_ATOM_ATOM, 32, static_cast<std::uint32_t>(states.size()),
+                                       states.data());
 }
 
-void askWindowManager(xcb_connection_t *connection, xcb_window_t root, xcb_window_t window,
-                      const Atoms &atoms, Change change)
+xcb_void_cookie_t askWindowManager(xcb_connection_t *connection, xcb_window_t root,
+                                   xcb_window_t window, const Atoms &atoms, Change change)
 {
     xcb_client_message_event_t message;
     std::memset(&message, 0, sizeof message);
@@ -140,9 +139,19 @@ void askWindowManager(xcb_connection_t *connection, xcb_window_t root, xcb_windo
     message.data.data32[0] = change == Change::Add ? netWmStateAdd : netWmStateRemove;
     message.data.data32[1] = atoms.wmStateAbove;
     message.data.data32[3] = sourceApplication;
-    xcb_send_event(connection, 0, root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char *>(&message));
+    return xcb_send_event_checked(connection, 0, root,
+                                  XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT |
+                                      XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                                  reinterpret_cast<const char *>(&message));
+}
+
+// Waits until the server has carried the request out, as Win32's SetWindowPos returns only when
+// done: a caller that looks at the window next, or a program that ends next, finds it changed.
+int carriedOut(xcb_connection_t *connection, xcb_void_cookie_t request)
+{
+    xcb_generic_error_t *error = xcb_request_check(connection, request);
+    std::free(error);
+    return error ? 0 : 1;
 }
 
 int switchAbove(xcb_connection_t *connection, xcb_window_t window, Change change)
@@ -157,10 +166,8 @@ int switchAbove(xcb_connection_t *connection, xcb_window_t window, Change change
     if (!windowManagerSupportsAbove(connection, geometry->root, atoms))
         return 0;
     if (attributes->map_state == XCB_MAP_STATE_UNMAPPED)
-        changeOwnState(connection, window, atoms, change);
-    else
-        askWindowManager(connection, geometry->root, window, atoms, change);
-    return xcb_flush(connection) > 0 ? 1 : 0;
+        return carriedOut(connection, changeOwnState(connection, window, atoms, change));
+    return carriedOut(connection, askWindowManager(connection, geometry->root, window, atoms, change));
 }
 
 } // namespace
