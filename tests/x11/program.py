@@ -28,12 +28,26 @@ def face_of(value):
 class RunningProgram:
     """The program started on the session, its window found and first painted."""
 
-    def __init__(self, session, program):
+    def __init__(self, session, program, env=None):
         self.session = session
-        self.process = session.start([program])
-        self.window = session.window_of(self.process)
-        wait_until(lambda: self.pixel(4, DISPLAY_STRIP[1] + 4) == STRIP_BACKGROUND,
-                   what="the first frame")
+        argv = program if isinstance(program, list) else [program]
+        self.process = session.start(argv, env=env or session.env)
+        try:
+            self.window = session.window_of(self.process)
+            wait_until(self.fully_painted, what="the first frame")
+        except BaseException:
+            self.end()
+            raise
+
+    def fully_painted(self):
+        """The strip, the first and last buttons and the bottom line are on the screen."""
+        shot, left, top = self.shot()
+        corners = [(value, button_rect(value)) for value in (0, 1, 36)]
+        faces = all(shot.pixel(left + x + 4, top + y + 4) == face_of(value)
+                    for value, (x, y, _, _) in corners)
+        strip = shot.pixel(left + 4, top + DISPLAY_STRIP[1] + 4) == STRIP_BACKGROUND
+        x, y, width, height = LABEL
+        return faces and strip and shot.count(BLUE, left + x, top + y, CLIENT[0], height) > 0
 
     def origin(self):
         left, top, _, _ = self.session.geometry(self.window)

@@ -100,10 +100,12 @@ class XSession:
             wait_until(lambda: self.supporting_wm(), what="openbox")
         elif kind == "twm":
             # twm's default asks the user to place each new window, holding the server grabbed
-            # until then; a test places nothing by hand.
+            # until then, and wants fonts that a bare X server lacks; "fixed" is built in.
             config = os.path.join(self.scratch, "twmrc")
             with open(config, "w") as file:
                 file.write('RandomPlacement\nUsePPosition "on"\n')
+                for font in ("TitleFont", "ResizeFont", "MenuFont", "IconFont", "IconManagerFont"):
+                    file.write('%s "fixed"\n' % font)
             self.window_manager = self.start(["twm", "-f", config])
             wait_until(self._redirect_taken, what=kind)
         else:
@@ -111,16 +113,9 @@ class XSession:
             wait_until(self._redirect_taken, what=kind)
 
     def _redirect_taken(self):
-        """True once some client (a window manager) holds the root's substructure redirect."""
-        probe = display.Display(self.name)
-        refused = error.CatchError(error.BadAccess)
-        try:
-            probe.screen().root.change_attributes(event_mask=X.SubstructureRedirectMask,
-                                                  onerror=refused)
-            probe.sync()
-            return refused.get_error() is not None
-        finally:
-            probe.close()
+        """True once some client (a window manager) holds the root's substructure redirect.
+        Asking for the redirect to find out would take it from a window manager still starting."""
+        return bool(self.root.get_attributes().all_event_masks & X.SubstructureRedirectMask)
 
     def end(self, process, timeout=10):
         """Ends one process by its id; gives its exit status."""
@@ -187,7 +182,11 @@ class XSession:
 
     def client_windows(self, window=None):
         window = window or self.root
-        for child in window.query_tree().children:
+        try:
+            children = window.query_tree().children
+        except error.BadWindow:
+            return  # gone while the tree was walked
+        for child in children:
             if self.property(child, "WM_STATE") is not None or self.property(child, "_NET_WM_PID"):
                 yield child
             else:
