@@ -47,6 +47,7 @@ struct Font {
     bool italic;
     int charset;
     FontFamily family;
+    friend constexpr bool operator==(const Font &, const Font &) = default;
 };
 
 enum class ControlKind { TextBox, Frame, CommandButton, Label };
