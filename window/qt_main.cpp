@@ -23,8 +23,8 @@ int main(int argc, char *argv[])
     char *arguments[] = {argc > 0 ? argv[0] : fallbackName, nullptr};
     int argumentCount = 1;
     QApplication application(argumentCount, arguments);
-    QApplication::setApplicationName(QStringLiteral("Project1"));
-    QApplication::setApplicationVersion(QStringLiteral("1.00"));
+    QApplication::setApplicationName(QStringLiteral(PROJECT1_NAME));
+    QApplication::setApplicationVersion(QStringLiteral(PROJECT1_VERSION_TEXT));
 
     Form1 window;
     window.show();

@@ -1,0 +1,21 @@
+#include "window/win32_form1.h"
+
+#include <windows.h>
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand)
+{
+    HWND window = Form1::create(instance);
+    if (!window)
+        return 1;
+    ShowWindow(window, showCommand);
+
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        // The dialog keys: Tab and Shift+Tab walk the buttons, Space and Enter press them.
+        if (!IsDialogMessageW(window, &message)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+    return static_cast<int>(message.wParam);
+}
