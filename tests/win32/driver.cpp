@@ -1,0 +1,350 @@
+// Checks the running Windows program from outside, as an assistive tool or a user would: it finds
+// the window by its title, reads its controls through the window manager's own calls, and gives
+// it real mouse and keyboard input. The program must have just started.
+#define DOCTEST_CONFIG_IMPLEMENT
+#include <doctest/doctest.h>
+
+#include "board/number_table.h"
+
+#include <windows.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr wchar_t title[] = L"KORVEX-DUVIDU RIVOVIV";
+HWND form1 = nullptr;
+
+std::string narrow(const std::wstring &text)
+{
+    std::string result;
+    for (wchar_t c : text)
+        result += c < 0x80 ? static_cast<char>(c) : '?';
+    return result;
+}
+
+template <typename Predicate>
+bool waitFor(Predicate predicate, DWORD milliseconds = 5000)
+{
+    const ULONGLONG deadline = GetTickCount64() + milliseconds;
+    while (!predicate()) {
+        if (GetTickCount64() > deadline)
+            return false;
+        Sleep(10);
+    }
+    return true;
+}
+
+std::wstring textOf(HWND window)
+{
+    DWORD_PTR length = 0;
+    SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 2000, &length);
+    std::wstring text(length + 1, L'\0');
+    DWORD_PTR copied = 0;
+    SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
+                        SMTO_ABORTIFHUNG, 2000, &copied);
+    text.resize(copied);
+    return text;
+}
+
+std::wstring classOf(HWND window)
+{
+    wchar_t name[64]{};
+    GetClassNameW(window, name, 64);
+    return name;
+}
+
+// Direct children in z-order, which is the order they were made in.
+std::vector<HWND> childrenOf(HWND parent)
+{
+    std::vector<HWND> children;
+    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        children.push_back(child);
+    return children;
+}
+
+struct Rect {
+    LONG left, top, width, height;
+    friend bool operator==(const Rect &, const Rect &) = default;
+};
+
+doctest::String toString(const Rect &rect)
+{
+    return (std::to_string(rect.left) + "," + std::to_string(rect.top) + " " +
+            std::to_string(rect.width) + "x" + std::to_string(rect.height))
+        .c_str();
+}
+
+Rect rectInParent(HWND control)
+{
+    RECT rect;
+    GetWindowRect(control, &rect);
+    MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT *>(&rect), 2);
+    return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+}
+
+HWND display() { return childrenOf(form1).at(0); }
+HWND frame() { return childrenOf(form1).at(1); }
+HWND button(int value) { return childrenOf(frame()).at(static_cast<std::size_t>(value)); }
+
+std::wstring lineOf(int value)
+{
+    const std::u16string_view text = board::lookUp(value).text;
+    return {text.begin(), text.end()};
+}
+
+HWND focused()
+{
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    GetGUIThreadInfo(GetWindowThreadProcessId(form1, nullptr), &info);
+    return info.hwndFocus;
+}
+
+void send(std::vector<INPUT> inputs)
+{
+    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+INPUT mouse(DWORD flags, LONG x = 0, LONG y = 0)
+{
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = x;
+    input.mi.dy = y;
+    input.mi.dwFlags = flags;
+    return input;
+}
+
+void click(HWND control)
+{
+    RECT rect;
+    GetWindowRect(control, &rect);
+    const LONG x = (rect.left + rect.right) / 2;
+    const LONG y = (rect.top + rect.bottom) / 2;
+    const LONG width = GetSystemMetrics(SM_CXSCREEN) - 1;
+    const LONG height = GetSystemMetrics(SM_CYSCREEN) - 1;
+    // Each event carries the point, so that no pointer motion from elsewhere comes between.
+    const DWORD at = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    const LONG dx = x * 65535 / width;
+    const LONG dy = y * 65535 / height;
+    send({mouse(at, dx, dy), mouse(at | MOUSEEVENTF_LEFTDOWN, dx, dy),
+          mouse(at | MOUSEEVENTF_LEFTUP, dx, dy)});
+}
+
+INPUT key(WORD virtualKey, bool up)
+{
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = virtualKey;
+    input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC));
+    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    return input;
+}
+
+void press(WORD virtualKey, bool shift = false)
+{
+    std::vector<INPUT> inputs;
+    if (shift)
+        inputs.push_back(key(VK_SHIFT, false));
+    inputs.push_back(key(virtualKey, false));
+    inputs.push_back(key(virtualKey, true));
+    if (shift)
+        inputs.push_back(key(VK_SHIFT, true));
+    send(inputs);
+}
+
+void requireFocusOn(int value)
+{
+    CAPTURE(value);
+    const bool arrived = waitFor([&] { return focused() == button(value); });
+    CAPTURE(narrow(textOf(focused())));
+    REQUIRE(arrived);
+}
+
+void requireDisplay(const std::wstring &line)
+{
+    CAPTURE(narrow(line));
+    const bool shown = waitFor([&] { return textOf(display()) == line; });
+    CAPTURE(narrow(textOf(display())));
+    REQUIRE(shown);
+}
+
+} // namespace
+
+TEST_CASE("at start the display is empty and the focus is on 0")
+{
+    CHECK(textOf(display()).empty());
+    requireFocusOn(0);
+}
+
+TEST_CASE("a fixed window with a close box only, above the others")
+{
+    const auto style = static_cast<DWORD>(GetWindowLongW(form1, GWL_STYLE));
+    CHECK((style & WS_CAPTION) == WS_CAPTION);
+    CHECK((style & WS_SYSMENU) != 0);
+    CHECK((style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME)) == 0);
+    CHECK((GetWindowLongW(form1, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0);
+    CHECK(narrow(textOf(form1)) == "KORVEX-DUVIDU RIVOVIV");
+
+    RECT client;
+    GetClientRect(form1, &client);
+    CHECK(Rect{0, 0, client.right, client.bottom} == Rect{0, 0, 457, 248});
+
+    // The system menu offers neither a new size nor a minimized or maximized window.
+    HMENU menu = GetSystemMenu(form1, FALSE);
+    for (UINT command : {SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE}) {
+        CAPTURE(command);
+        const UINT state = GetMenuState(menu, command, MF_BYCOMMAND);
+        CHECK((state == static_cast<UINT>(-1) || (state & (MF_GRAYED | MF_DISABLED)) != 0));
+    }
+}
+
+TEST_CASE("every control: class, rectangle, state and text")
+{
+    const std::vector<HWND> controls = childrenOf(form1);
+    REQUIRE(controls.size() == 3);
+
+    struct Expected {
+        const wchar_t *className;
+        Rect rect;
+        bool enabled;
+        std::wstring text;
+    };
+    const Expected expected[] = {
+        {L"Edit", {0, 8, 457, 41}, false, L""},
+        {L"Button", {0, 48, 457, 153}, true, L""},
+        {L"Static", {0, 208, 465, 33}, true, L"        ЗОЛОТЫЕ ЧИСЛА: 0,9,10,17,22,34"},
+    };
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        CAPTURE(i);
+        CHECK(_wcsicmp(classOf(controls[i]).c_str(), expected[i].className) == 0);
+        CHECK(rectInParent(controls[i]) == expected[i].rect);
+        CHECK(static_cast<bool>(IsWindowEnabled(controls[i])) == expected[i].enabled);
+        CHECK(textOf(controls[i]) == expected[i].text);
+    }
+    CHECK((GetWindowLongW(display(), GWL_STYLE) & ES_CENTER) != 0);
+    CHECK((GetWindowLongW(frame(), GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX);
+
+    const std::vector<HWND> buttons = childrenOf(frame());
+    REQUIRE(buttons.size() == 37);
+    for (int value = 0; value <= 36; ++value) {
+        CAPTURE(value);
+        HWND control = buttons[static_cast<std::size_t>(value)];
+        const int column = (value - 1) / 3;
+        const int row = 2 - (value - 1) % 3;
+        const Rect rect = value == 0 ? Rect{16, 32, 33, 89} : Rect{56 + 32 * column, 32 + 32 * row, 25, 25};
+        CHECK(_wcsicmp(classOf(control).c_str(), L"Button") == 0);
+        CHECK(rectInParent(control) == rect);
+        CHECK(IsWindowEnabled(control));
+        CHECK(narrow(textOf(control)) == std::to_string(value));
+        const auto style = static_cast<DWORD>(GetWindowLongW(control, GWL_STYLE));
+        CHECK((style & BS_TYPEMASK) == BS_OWNERDRAW);
+        CHECK((style & WS_TABSTOP) != 0);
+    }
+}
+
+TEST_CASE("a real click on each number shows its line, replacing the one before")
+{
+    for (int value = 0; value <= 36; ++value) {
+        click(button(value));
+        requireDisplay(lineOf(value));
+    }
+    click(button(5));
+    requireDisplay(L"5-32-27-18");
+    click(button(6));
+    requireDisplay(L"6-18-15-5");
+    CHECK(textOf(display()) == L"6-18-15-5");
+    CHECK(lineOf(1) == L" 1-21-30-12");
+}
+
+TEST_CASE("Tab walks the numbers and wraps, Shift+Tab walks back, Space and Enter press")
+{
+    click(button(0));
+    requireFocusOn(0);
+    for (int value = 1; value <= 36; ++value) {
+        press(VK_TAB);
+        requireFocusOn(value);
+    }
+    press(VK_TAB);
+    requireFocusOn(0);
+    press(VK_TAB, true);
+    requireFocusOn(36);
+    press(VK_TAB, true);
+    requireFocusOn(35);
+
+    press(VK_SPACE);
+    requireDisplay(lineOf(35));
+    press(VK_TAB);
+    press(VK_TAB);
+    requireFocusOn(0);
+    press(VK_TAB);
+    requireFocusOn(1);
+    press(VK_RETURN);
+    requireDisplay(L" 1-21-30-12");
+}
+
+TEST_CASE("the display takes no focus and no typing")
+{
+    click(button(17));
+    requireDisplay(lineOf(17));
+    click(display());
+    for (WORD typed : {WORD('A'), WORD('7'), WORD(VK_BACK), WORD(VK_DELETE), WORD(VK_ESCAPE)})
+        press(typed);
+    // Input is taken in order: once Tab has moved the focus, the keys before it were handled.
+    press(VK_TAB);
+    requireFocusOn(18);
+    CHECK(textOf(display()) == lineOf(17));
+}
+
+TEST_CASE("the version block of the program's file")
+{
+    DWORD processId = 0;
+    GetWindowThreadProcessId(form1, &processId);
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+    REQUIRE(process);
+    wchar_t path[MAX_PATH]{};
+    DWORD size = MAX_PATH;
+    REQUIRE(QueryFullProcessImageNameW(process, 0, path, &size));
+    CloseHandle(process);
+
+    std::vector<char> block(GetFileVersionInfoSizeW(path, nullptr));
+    REQUIRE(!block.empty());
+    REQUIRE(GetFileVersionInfoW(path, 0, static_cast<DWORD>(block.size()), block.data()));
+    VS_FIXEDFILEINFO *fixed = nullptr;
+    UINT length = 0;
+    REQUIRE(VerQueryValueW(block.data(), L"\\", reinterpret_cast<void **>(&fixed), &length));
+    CHECK(fixed->dwFileVersionMS == 0x00010000);
+    CHECK(fixed->dwFileVersionLS == 0);
+    CHECK(fixed->dwProductVersionMS == 0x00010000);
+    CHECK(fixed->dwProductVersionLS == 0);
+    CHECK(fixed->dwFileType == VFT_APP);
+
+    const auto stringValue = [&](const wchar_t *name) {
+        wchar_t *value = nullptr;
+        UINT characters = 0;
+        const std::wstring query = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
+        if (!VerQueryValueW(block.data(), query.c_str(), reinterpret_cast<void **>(&value), &characters))
+            return std::string("(missing)");
+        return narrow(value);
+    };
+    CHECK(stringValue(L"FileVersion") == "1.00");
+    CHECK(stringValue(L"ProductVersion") == "1.00");
+    CHECK(stringValue(L"ProductName") == "Project1");
+}
+
+int main(int argc, char *argv[])
+{
+    const bool found = waitFor([] {
+        form1 = FindWindowW(nullptr, title);
+        return form1 && IsWindowVisible(form1);
+    }, 20000);
+    if (!found) {
+        std::fprintf(stderr, "no window titled \"%ls\"\n", title);
+        return 2;
+    }
+    doctest::Context context(argc, argv);
+    return context.run();
+}
