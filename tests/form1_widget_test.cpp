@@ -5,7 +5,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
+#include <QAbstractButton>
 #include <QtTest>
 
 // The real window, driven through real widget events.
@@ -28,16 +28,16 @@ private slots:
     void paintsExactColours();
 
 private:
-    QPushButton *button(int value) const;
+    QAbstractButton *button(int value) const;
     QLineEdit *display() const;
     QWidget *focused() const { return QApplication::focusWidget(); }
 
     Form1 *form = nullptr;
 };
 
-QPushButton *Form1WidgetTest::button(int value) const
+QAbstractButton *Form1WidgetTest::button(int value) const
 {
-    return form->findChild<QPushButton *>(QStringLiteral("Command%1").arg(value + 1));
+    return form->findChild<QAbstractButton *>(QStringLiteral("Command%1").arg(value + 1));
 }
 
 QLineEdit *Form1WidgetTest::display() const

@@ -2,6 +2,7 @@
 
 #include "window/font_faces.h"
 
+#include <QFontDatabase>
 #include <QStringList>
 
 namespace {
@@ -19,12 +20,30 @@ QStringList faceNames(const form::Font &font)
     return faces;
 }
 
+// The first of the faces that is installed here, or none.
+QString installedFace(const QStringList &faces)
+{
+    static const QStringList installed = QFontDatabase::families();
+    for (const QString &face : faces)
+        if (installed.contains(face, Qt::CaseInsensitive))
+            return face;
+    return {};
+}
+
 } // namespace
 
 QFont qtFont(const form::Font &font)
 {
     QFont result;
-    result.setFamilies(faceNames(font));
+    const QStringList faces = faceNames(font);
+    // A face that is installed draws every character of the window by itself: asking for it by
+    // name spares the font matching its search for aliases and for fallback faces to merge.
+    if (const QString face = installedFace(faces); !face.isEmpty()) {
+        result.setFamily(face);
+        result.setStyleStrategy(QFont::NoFontMerging);
+    } else {
+        result.setFamilies(faces);
+    }
     result.setStyleHint(font.family == form::FontFamily::Roman ? QFont::Serif : QFont::SansSerif);
     result.setPointSizeF(font.hundredthsOfPoint / 100.0);
     result.setBold(font.bold);

@@ -4,14 +4,15 @@
 #include "placement/module1.h"
 #include "placement/x11_connection.h"
 #include "window/form_description.h"
+#include "window/qt_etched_frame.h"
 #include "window/qt_fonts.h"
 #include "window/qt_number_button.h"
+#include "window/qt_plain_label.h"
 #include "window/qt_x11_frame.h"
 
+#include <QApplication>
 #include <QEvent>
-#include <QGroupBox>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QLineEdit>
 
 #include <array>
@@ -70,15 +71,14 @@ QWidget *makeTextBox(const form::Control &control, QWidget *container)
     return textBox;
 }
 
-QWidget *makeFrame(const form::Control &control, QWidget *container)
+QWidget *makeFrame(const form::Control &, QWidget *container)
 {
-    return new QGroupBox(qtText(control.text), container);
+    return new EtchedFrame(container);
 }
 
 QWidget *makeLabel(const form::Control &control, QWidget *container)
 {
-    auto *label = new QLabel(qtText(control.text), container);
-    label->setTextFormat(Qt::PlainText);
+    auto *label = new PlainLabel(qtText(control.text), container);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setAutoFillBackground(true);
     setColours(label, QPalette::Window, QPalette::WindowText, control);
@@ -119,6 +119,11 @@ Form1::Form1()
     QPalette background = palette();
     background.setColor(QPalette::Window, qtColour(window.background, background));
     setPalette(background);
+    // Controls lay their text out in the application's font, then in their container's, before
+    // they take their own: with the buttons' font in both places, no desktop font that nothing
+    // shows is ever loaded.
+    QApplication::setFont(fontFor(form::numberButton(0).font));
+    setFont(QApplication::font());
 
     std::array<QWidget *, form::controlCount> made{};
     for (std::size_t i = 0; i < form::controlCount; ++i) {
@@ -149,18 +154,29 @@ QWidget *Form1::makeControl(const form::Control &control, QWidget *container)
     }
     widget->setObjectName(qtText(control.name));
     widget->setGeometry(qtRect(control.rect));
-    widget->setFont(qtFont(control.font));
-    widget->setEnabled(control.enabled);
+    // The empty display needs no font of its own for the first frame; it gets it right after.
+    if (control.kind != form::ControlKind::TextBox)
+        widget->setFont(fontFor(control.font));
+    if (!control.enabled)
+        widget->setEnabled(false);
     return widget;
+}
+
+// The controls share three fonts; each is resolved once.
+QFont Form1::fontFor(const form::Font &font)
+{
+    for (const auto &[described, made] : fonts)
+        if (described == font)
+            return made;
+    fonts.emplace_back(font, qtFont(font));
+    return fonts.back().second;
 }
 
 QWidget *Form1::makeNumberButton(const form::Control &control, QWidget *container)
 {
     auto *button = new NumberButton(qtText(control.text), qtColour(control.background, palette()),
                                     container);
-    // Enter as well as Space presses the focused button, as on Windows.
-    button->setAutoDefault(true);
-    connect(button, &QPushButton::clicked, this, [this, value = control.value] { onNumberClick(value); });
+    connect(button, &QAbstractButton::clicked, this, [this, value = control.value] { onNumberClick(value); });
     return button;
 }
 
@@ -200,7 +216,24 @@ void Form1::onWindowStateChange()
         setWindowState(windowState() & ~notOwnSize);
 }
 
+void Form1::paintEvent(QPaintEvent *)
+{
+    if (!Text1->testAttribute(Qt::WA_SetFont))
+        QMetaObject::invokeMethod(this, &Form1::prepareDisplay, Qt::QueuedConnection);
+}
+
+// Once the first frame is on the screen: the display's font, and its digits laid out once, so
+// that the first click shows its line at once.
+void Form1::prepareDisplay()
+{
+    if (Text1->testAttribute(Qt::WA_SetFont))
+        return;
+    Text1->setFont(fontFor(form::display.font));
+    Text1->fontMetrics().horizontalAdvance(QStringLiteral(" 0123456789-"));
+}
+
 void Form1::onNumberClick(int value)
 {
+    prepareDisplay();
     Text1->setText(qtText(board::lookUp(value).text));
 }

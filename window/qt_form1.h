@@ -1,12 +1,14 @@
 #pragma once
 
+#include "window/form_description.h"
+
+#include <QFont>
 #include <QWidget>
 
-class QLineEdit;
+#include <utility>
+#include <vector>
 
-namespace form {
-struct Control;
-}
+class QLineEdit;
 
 // The main window, built from the form description.
 class Form1 : public QWidget {
@@ -15,14 +17,18 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     QWidget *makeControl(const form::Control &control, QWidget *container);
+    QFont fontFor(const form::Font &font);
     QWidget *makeNumberButton(const form::Control &control, QWidget *container);
     void fixBorder();
     void onLoad();
+    void prepareDisplay();
     void onNumberClick(int value);
     void onWindowStateChange();
 
     QLineEdit *Text1 = nullptr;
+    std::vector<std::pair<form::Font, QFont>> fonts;
 };

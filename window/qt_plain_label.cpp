@@ -1,0 +1,17 @@
+#include "window/qt_plain_label.h"
+
+#include "window/qt_plain_text.h"
+
+#include <QPainter>
+
+PlainLabel::PlainLabel(const QString &text, QWidget *parent) : QLabel(text, parent)
+{
+    setTextFormat(Qt::PlainText);
+}
+
+void PlainLabel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setPen(palette().color(foregroundRole()));
+    drawPlainLine(painter, contentsRect(), alignment(), text());
+}
