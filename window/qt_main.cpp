@@ -25,6 +25,7 @@ int main(int argc, char *argv[])
     QApplication application(argumentCount, arguments);
     QApplication::setApplicationName(QStringLiteral(PROJECT1_NAME));
     QApplication::setApplicationVersion(QStringLiteral(PROJECT1_VERSION_TEXT));
+    QGuiApplication::setDesktopFileName(QStringLiteral(PROJECT1_APP_ID));
 
     Form1 window;
     window.show();

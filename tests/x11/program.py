@@ -21,15 +21,21 @@ def button_rect(value):
     return (56 + 32 * column, 48 + 32 + 32 * row, 25, 25)
 
 
+def scaled(rect, scale):
+    """A rectangle of logical pixels in the device pixels of a screen scaled by a factor."""
+    return tuple(round(v * scale) for v in rect)
+
+
 def face_of(value):
     return FACES["green" if value == 0 else "orange" if value in ORANGE else "grey"]
 
 
 class RunningProgram:
-    """The program started on the session, its window found and first painted."""
+    """The program started on the session, its window found and first painted. On a scaled
+    screen (scale > 1) every rectangle here is taken in device pixels."""
 
-    def __init__(self, session, program, env=None):
-        self.session = session
+    def __init__(self, session, program, env=None, scale=1):
+        self.session, self.scale = session, scale
         argv = program if isinstance(program, list) else [program]
         self.process = session.start(argv, env=env or session.env)
         try:
@@ -39,15 +45,23 @@ class RunningProgram:
             self.end()
             raise
 
+    def rect(self, rect):
+        return scaled(rect, self.scale)
+
     def fully_painted(self):
         """The strip, the first and last buttons and the bottom line are on the screen."""
         shot, left, top = self.shot()
-        corners = [(value, button_rect(value)) for value in (0, 1, 36)]
-        faces = all(shot.pixel(left + x + 4, top + y + 4) == face_of(value)
+        inset = round(4 * self.scale)
+        corners = [(value, self.rect(button_rect(value))) for value in (0, 1, 36)]
+        faces = all(shot.pixel(left + x + inset, top + y + inset) == face_of(value)
                     for value, (x, y, _, _) in corners)
-        strip = shot.pixel(left + 4, top + DISPLAY_STRIP[1] + 4) == STRIP_BACKGROUND
-        x, y, width, height = LABEL
-        return faces and strip and shot.count(BLUE, left + x, top + y, CLIENT[0], height) > 0
+        _, strip_top, _, _ = self.rect(DISPLAY_STRIP)
+        strip = shot.pixel(left + inset, top + strip_top + inset) == STRIP_BACKGROUND
+        x, y, width, height = self.rect(LABEL)
+        return faces and strip and shot.count(BLUE, left + x, top + y, self.size()[0], height) > 0
+
+    def size(self):
+        return scaled(CLIENT, self.scale)
 
     def origin(self):
         left, top, _, _ = self.session.geometry(self.window)
@@ -55,7 +69,8 @@ class RunningProgram:
 
     def shot(self):
         left, top = self.origin()
-        return self.session.screenshot(left, top, CLIENT[0], CLIENT[1]), left, top
+        width, height = self.size()
+        return self.session.screenshot(left, top, width, height), left, top
 
     def pixel(self, x, y):
         left, top = self.origin()
@@ -63,12 +78,12 @@ class RunningProgram:
 
     def red_in_display(self):
         shot, left, top = self.shot()
-        x, y, width, height = DISPLAY_STRIP
+        x, y, width, height = self.rect(DISPLAY_STRIP)
         return shot.count(RED, left + x, top + y, width, height)
 
     def click_number(self, value):
         left, top = self.origin()
-        x, y, width, height = button_rect(value)
+        x, y, width, height = self.rect(button_rect(value))
         self.session.click(left + x + width // 2, top + y + height // 2)
 
     def end(self):

@@ -7,7 +7,7 @@ import unittest
 from Xlib import X, Xatom
 
 from program import (BLUE, CLIENT, DISPLAY_STRIP, LABEL, RED, STRIP_BACKGROUND, RunningProgram,
-                     button_rect, face_of)
+                     button_rect, face_of, scaled)
 from xsession import XSession, wait_until
 
 PROGRAM = sys.argv.pop(1)
@@ -110,6 +110,78 @@ class WindowOnX11(unittest.TestCase):
                    what="activation")
         self.session.key("F4", "Alt_L")
         self.assertEqual(self.program.process.wait(10), 0)
+
+
+def bounding_box(shot, test, left, top, width, height):
+    """The box (left, top, right, bottom) of the pixels that pass the test, or None."""
+    points = [(x, y) for y in range(top, top + height) for x in range(left, left + width)
+              if test(shot.pixel(x, y))]
+    if not points:
+        return None
+    xs, ys = [x for x, _ in points], [y for _, y in points]
+    return min(xs), min(ys), max(xs), max(ys)
+
+
+class WindowOnScaledScreens(unittest.TestCase):
+    """On a screen with 1.5 or 2 device pixels to the logical one, the whole window scales as
+    one: its rectangles grow by the factor, the faces keep their exact colours and every text
+    stays inside its own control."""
+
+    FACTORS = (1.5, 2)
+
+    @classmethod
+    def setUpClass(cls):
+        cls.session = XSession(window_manager="openbox")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.close()
+
+    def start(self, factor):
+        env = dict(self.session.env, QT_SCALE_FACTOR=str(factor))
+        program = RunningProgram(self.session, PROGRAM, env=env, scale=factor)
+        self.addCleanup(program.end)
+        return program
+
+    def test_rectangles_faces_and_texts_scale_together(self):
+        for factor in self.FACTORS:
+            with self.subTest(factor=factor):
+                self.check_scaled_window(self.start(factor), factor)
+
+    def check_scaled_window(self, program, factor):
+        self.assertEqual(self.session.geometry(program.window)[2:], scaled(CLIENT, factor))
+        shot, left, top = program.shot()
+        inset = round(6 * factor)  # inside the focus rectangle too
+        for value in range(37):
+            x, y, width, height = scaled(button_rect(value), factor)
+            self.assertEqual(shot.pixel(left + x + inset, top + y + inset), face_of(value), value)
+            self.assertEqual(shot.pixel(left + x + width - 1 - inset, top + y + height - 1 - inset),
+                             face_of(value), value)
+            if value == 0:
+                continue  # the focus rectangle stands inside the focused button
+            # The caption: something else than the face, inside the two lines of the edge.
+            box = bounding_box(shot, lambda p, face=face_of(value): p != face,
+                               left + x + 2, top + y + 2, width - 4, height - 4)
+            self.assertIsNotNone(box, value)
+            self.assertGreater(box[0], left + x + 2, value)
+            self.assertLess(box[2], left + x + width - 3, value)
+
+        x, y, width, height = scaled(LABEL, factor)
+        client_width = scaled(CLIENT, factor)[0]
+        blue = bounding_box(shot, lambda p: p == BLUE, left + x, top + y, client_width, height)
+        self.assertIsNotNone(blue)
+        self.assertGreater(blue[1], top + y)
+        self.assertLess(blue[3], top + y + height - 1)
+        self.assertLess(blue[2], left + client_width - 1, "the golden line is cut")
+
+        program.click_number(17)
+        wait_until(program.red_in_display, what="red text")
+        shot, left, top = program.shot()
+        x, y, width, height = scaled(DISPLAY_STRIP, factor)
+        red = bounding_box(shot, lambda p: p == RED, left + x, top + y, width, height)
+        self.assertGreater(red[1], top + y, "the display's line is cut at the top")
+        self.assertLess(red[3], top + y + height - 1, "the display's line is cut at the bottom")
+        self.assertLess(abs((red[0] + red[2]) / 2 - (left + x + width / 2)), 3 * factor)
 
 
 if __name__ == "__main__":

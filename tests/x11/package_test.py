@@ -1,0 +1,108 @@
+"""The Debian package as a user gets it: built by cpack from the build, its metadata and files
+looked at with dpkg-deb, its desktop entry and AppStream file validated by Debian's validators,
+then installed into a throwaway root, the installed program started once, and removed again."""
+
+import configparser
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+from Xlib import X
+
+from program import CLIENT, RunningProgram
+from xsession import XSession
+
+BUILD = os.path.abspath(sys.argv.pop(1))
+APP_ID = "example.c_seed_2610075d.Project1"
+DESKTOP = "usr/share/applications/%s.desktop" % APP_ID
+METAINFO = "usr/share/metainfo/%s.metainfo.xml" % APP_ID
+
+
+def run(*argv, **options):
+    return subprocess.run(argv, capture_output=True, text=True, timeout=120, **options)
+
+
+class DebianPackage(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.TemporaryDirectory(prefix="project1-deb-")
+        made = run("cpack", "-G", "DEB", "-B", cls.folder.name, "--config",
+                   os.path.join(BUILD, "CPackConfig.cmake"), cwd=BUILD)
+        if made.returncode != 0:
+            cls.folder.cleanup()
+            raise AssertionError(made.stdout + made.stderr)
+        [cls.deb] = [os.path.join(cls.folder.name, f) for f in os.listdir(cls.folder.name)
+                     if f.endswith(".deb")]
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.folder.cleanup()
+
+    def field(self, name):
+        return run("dpkg-deb", "-f", self.deb, name).stdout.strip()
+
+    def test_name_version_and_dependencies(self):
+        self.assertEqual(self.field("Package"), "project1")
+        self.assertEqual(self.field("Version"), "1.00")
+        depends = [d.split()[0] for d in self.field("Depends").split(", ")]
+        for package in ("libqt6widgets6", "libqt6gui6", "libqt6core6", "libxcb1", "libc6",
+                        "qt6-qpa-plugins", "fonts-liberation2"):
+            self.assertIn(package, depends)
+        print("Depends:", self.field("Depends"))
+        # Everything it depends on is installed here, so dpkg would take it as it is.
+        dry = run("dpkg", "--dry-run", "-i", self.deb)
+        self.assertEqual(dry.returncode, 0, dry.stdout + dry.stderr)
+
+    def test_files(self):
+        listing = run("dpkg-deb", "-c", self.deb).stdout
+        files = {line.split()[-1].lstrip("./") for line in listing.splitlines()
+                 if not line.startswith("d")}
+        expected = {"usr/bin/project1", DESKTOP, METAINFO,
+                    "usr/share/icons/hicolor/scalable/apps/%s.svg" % APP_ID}
+        expected |= {"usr/share/icons/hicolor/%dx%d/apps/%s.png" % (s, s, APP_ID)
+                     for s in (16, 22, 24, 32, 48, 64, 128, 256)}
+        self.assertEqual(files, expected)
+
+    def test_desktop_entry_and_metainfo_pass_their_validators(self):
+        with tempfile.TemporaryDirectory() as root:
+            run("dpkg-deb", "-x", self.deb, root)
+            for argv in (["desktop-file-validate", os.path.join(root, DESKTOP)],
+                         ["appstreamcli", "validate", "--no-net", os.path.join(root, METAINFO)]):
+                result = run(*argv)
+                self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                print(" ".join(argv[:-1]) + ":", (result.stdout + result.stderr).strip() or "clean")
+
+    def test_installed_program_runs_and_removal_leaves_nothing(self):
+        with tempfile.TemporaryDirectory() as root:
+            database = os.path.join(root, "var", "lib", "dpkg")
+            os.makedirs(os.path.join(database, "info"))
+            os.makedirs(os.path.join(database, "updates"))
+            open(os.path.join(database, "status"), "w").close()
+            # The throwaway root has no other package; the libraries come from this machine.
+            installed = run("dpkg", "--root=" + root, "--force-depends", "--force-script-chrootless",
+                            "-i", self.deb)
+            self.assertEqual(installed.returncode, 0, installed.stdout + installed.stderr)
+
+            entry = configparser.ConfigParser(interpolation=None)
+            entry.optionxform = str
+            entry.read(os.path.join(root, DESKTOP))
+            with XSession(window_manager="openbox") as session:
+                program = RunningProgram(session, os.path.join(root, "usr/bin/project1"))
+                self.assertEqual(session.geometry(program.window)[2:], CLIENT)
+                wm_class = session.property(program.window, "WM_CLASS").split(b"\0")[1].decode()
+                self.assertEqual(entry["Desktop Entry"]["StartupWMClass"], wm_class)
+                session.client_message(program.window, "_NET_CLOSE_WINDOW", [X.CurrentTime, 2])
+                self.assertEqual(program.process.wait(10), 0)
+
+            removed = run("dpkg", "--root=" + root, "--force-script-chrootless", "-r", "project1")
+            self.assertEqual(removed.returncode, 0, removed.stdout + removed.stderr)
+            left = [os.path.join(top, name) for top, folders, names in os.walk(root)
+                    for name in folders + names if not top.startswith(os.path.join(root, "var"))
+                    and name != "var"]
+            self.assertEqual(left, [])
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
