@@ -1,6 +1,9 @@
+#include "window/qt_display_check.h"
 #include "window/qt_form1.h"
 
 #include <QApplication>
+
+#include <cstdio>
 
 namespace {
 
@@ -16,6 +19,10 @@ void preferX11()
 
 int main(int argc, char *argv[])
 {
+    if (const QString problem = displayProblem(); !problem.isEmpty()) {
+        std::fprintf(stderr, "project1: %s\n", qPrintable(problem));
+        return 1;
+    }
     preferX11();
 
     // The program takes no command line: Qt sees the program's name only.

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -335,6 +336,14 @@ TEST_CASE("the version block of the program's file")
     CHECK(stringValue(L"ProductName") == "Project1");
 }
 
+// Prints the display's text, for a test that drives the program from elsewhere.
+int printDisplay()
+{
+    const std::wstring text = textOf(display());
+    std::printf("%s\n", narrow(text).c_str());
+    return 0;
+}
+
 int main(int argc, char *argv[])
 {
     const bool found = waitFor([] {
@@ -345,6 +354,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "no window titled \"%ls\"\n", title);
         return 2;
     }
+    if (argc == 2 && std::string_view(argv[1]) == "--print-display")
+        return printDisplay();
     doctest::Context context(argc, argv);
     return context.run();
 }

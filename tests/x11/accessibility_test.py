@@ -8,26 +8,15 @@ import time
 import unittest
 import warnings
 
-import gi
+from gi.repository import GLib
 
-gi.require_version("Atspi", "2.0")
-from gi.repository import Gio, GLib  # noqa: E402
-
-from program import RunningProgram  # noqa: E402
-from xsession import XSession, wait_until  # noqa: E402
+from accessibility import switch_accessibility_on
+from program import RunningProgram
+from xsession import XSession, wait_until
 
 PROGRAM = sys.argv.pop(1)
-# pyatspi still calls the older names of libatspi's functions.
-warnings.filterwarnings("ignore", category=DeprecationWarning)
 TITLE = "KORVEX-DUVIDU RIVOVIV"
 GOLDEN_LINE = "        ЗОЛОТЫЕ ЧИСЛА: 0,9,10,17,22,34"
-
-
-def switch_accessibility_on():
-    bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
-    status = GLib.Variant("(ssv)", ("org.a11y.Status", "IsEnabled", GLib.Variant("b", True)))
-    bus.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
-                  status, None, Gio.DBusCallFlags.NONE, 10000, None)
 
 
 class ThroughAtSpi(unittest.TestCase):
@@ -37,6 +26,9 @@ class ThroughAtSpi(unittest.TestCase):
         try:
             os.environ["DISPLAY"] = cls.session.name
             switch_accessibility_on()
+            # pyatspi still calls the older names of libatspi's functions.
+            warnings.filterwarnings("ignore", category=DeprecationWarning)
+            warnings.filterwarnings("ignore", category=ImportWarning)
             global pyatspi
             import pyatspi
             cls.program = RunningProgram(cls.session, PROGRAM)

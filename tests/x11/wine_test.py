@@ -5,16 +5,20 @@ the window's state as the X side sees them."""
 import os
 import subprocess
 import sys
+import time
 import unittest
 
 from Xlib import X
 
-from program import (BLUE, CLIENT, DISPLAY_STRIP, LABEL, RED, STRIP_BACKGROUND, RunningProgram,
-                     button_rect, face_of)
+from program import (BLUE, CLIENT, DISPLAY_STRIP, LABEL, LINES, RED, STRIP_BACKGROUND,
+                     RunningProgram, button_rect, face_of)
+from random_input import KEYS, RandomInput
 from xsession import XSession, wait_until
 
 PROGRAM, DRIVER, *WINDOWS_TESTS = sys.argv[1:]
 del sys.argv[1:]
+RANDOM_EVENTS = int(os.environ.get("PROJECT1_WINE_RANDOM_EVENTS", "5000"))
+RANDOM_SEED = int(os.environ.get("PROJECT1_RANDOM_SEED", str(time.time_ns() % 1000000)))
 
 
 class Wine:
@@ -97,6 +101,31 @@ class WindowsProgramUnderWine(unittest.TestCase):
         program.click_number(17)
         red = wait_until(program.red_in_display, what="red text after a click on 17")
         print("Wine window: faces exact, %d red pixels after a click on 17" % red)
+        self.close_through_the_window_manager(program)
+
+    def test_random_input_stream(self):
+        program = self.start()
+        left, top, width, height = self.session.geometry(program.window)
+
+        def inside(r):
+            return left + r.randrange(width), top + r.randrange(height)
+
+        # F10 would open the window menu, where a random Enter may choose Close.
+        stream = RandomInput(self.session.display, RANDOM_SEED, [k for k in KEYS if k != "F10"])
+        print("random input under Wine: %d events, seed %d" % (RANDOM_EVENTS, RANDOM_SEED))
+        seen = set()
+        while stream.count < RANDOM_EVENTS:
+            stream.stream(500, inside, inside)
+            time.sleep(0.3)
+            self.assertIsNone(program.process.poll(), "it died after %d events, seed %d"
+                              % (stream.count, RANDOM_SEED))
+            shown = self.wine.run(DRIVER, "--print-display")
+            self.assertEqual(shown.returncode, 0, shown.stdout + shown.stderr)
+            text = shown.stdout.rstrip("\r\n")
+            self.assertIn(text, [""] + LINES, "after %d events, seed %d" % (stream.count, RANDOM_SEED))
+            seen.add(text)
+        self.assertEqual(self.session.geometry(program.window)[2:], CLIENT)
+        print("events sent %d, lines seen %d" % (stream.count, len(seen)))
         self.close_through_the_window_manager(program)
 
 
