@@ -119,8 +119,10 @@ class RandomStream(unittest.TestCase):
         print("events sent %d; lines seen %d; resident memory after %d events %d KiB, after %d "
               "events %d KiB" % (stream.count, len(seen), CHUNK, memory["first"], stream.count,
                                  memory["last"]))
-        self.assertLess(memory["last"], memory["first"] * 1.02 + 256,
-                        "memory grew, seed %d" % SEED)
+        # AddressSanitizer holds freed memory back on purpose, to catch its later use.
+        if "ASAN_OPTIONS" not in os.environ:
+            self.assertLess(memory["last"], memory["first"] * 1.02 + 256,
+                            "memory grew, seed %d" % SEED)
 
 
 if __name__ == "__main__":
