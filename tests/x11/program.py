@@ -42,12 +42,12 @@ class RunningProgram:
     """The program started on the session, its window found and first painted. On a scaled
     screen (scale > 1) every rectangle here is taken in device pixels."""
 
-    def __init__(self, session, program, env=None, scale=1):
+    def __init__(self, session, program, env=None, scale=1, title=None):
         self.session, self.scale = session, scale
         argv = program if isinstance(program, list) else [program]
         self.process = session.start(argv, env=env or session.env)
         try:
-            self.window = session.window_of(self.process)
+            self.window = session.window_of(self.process, title=title)
             wait_until(self.fully_painted, what="the first frame")
         except BaseException:
             self.end()
@@ -57,16 +57,22 @@ class RunningProgram:
         return scaled(rect, self.scale)
 
     def fully_painted(self):
-        """The strip, the first and last buttons and the bottom line are on the screen."""
+        """The strip, the first and last buttons and the bottom line are on the screen, as far
+        as the screen shows them."""
         shot, left, top = self.shot()
         inset = round(4 * self.scale)
-        corners = [(value, self.rect(button_rect(value))) for value in (0, 1, 36)]
-        faces = all(shot.pixel(left + x + inset, top + y + inset) == face_of(value)
-                    for value, (x, y, _, _) in corners)
         _, strip_top, _, _ = self.rect(DISPLAY_STRIP)
-        strip = shot.pixel(left + inset, top + strip_top + inset) == STRIP_BACKGROUND
+        wanted = [((inset, strip_top + inset), STRIP_BACKGROUND)]
+        for value in (0, 1, 36):
+            x, y, _, _ = self.rect(button_rect(value))
+            wanted.append(((x + inset, y + inset), face_of(value)))
+        seen = [(shot.pixel(left + x, top + y), colour) for (x, y), colour in wanted]
+        if not all(pixel == colour for pixel, colour in seen if pixel is not None):
+            return False
         x, y, width, height = self.rect(LABEL)
-        return faces and strip and shot.count(BLUE, left + x, top + y, self.size()[0], height) > 0
+        if shot.pixel(left + x, top + y + height - 1) is None:
+            return seen[0][0] is not None  # the bottom line is off the screen
+        return shot.count(BLUE, left + x, top + y, self.size()[0], height) > 0
 
     def size(self):
         return scaled(CLIENT, self.scale)

@@ -35,7 +35,9 @@ class Screenshot:
         self.x, self.y, self.width, self.height, self.data = x, y, width, height, data
 
     def pixel(self, x, y):
-        """The colour at screen point (x, y) as (red, green, blue)."""
+        """The colour at screen point (x, y) as (red, green, blue); None off the screen."""
+        if not (self.x <= x < self.x + self.width and self.y <= y < self.y + self.height):
+            return None
         offset = ((y - self.y) * self.width + (x - self.x)) * 4
         blue, green, red = self.data[offset], self.data[offset + 1], self.data[offset + 2]
         return (red, green, blue)
@@ -192,19 +194,23 @@ class XSession:
             else:
                 yield from self.client_windows(child)
 
-    def window_of(self, process, timeout=15):
-        """The top-level window of a started process, once it is mapped."""
+    def window_of(self, process, timeout=15, title=None):
+        """The top-level window of a started process, once it is mapped; or, for a process that
+        starts the program under another (a tracer), the window with the given title."""
         def find():
             if process.poll() is not None:
                 raise AssertionError("the program ended early with status %s: %s" % (
                     process.returncode, process.stderr.read().decode(errors="replace")))
             for window in self.client_windows():
                 pid = self.property(window, "_NET_WM_PID", Xatom.CARDINAL)
+                name = self.property(window, "WM_NAME")
                 try:
                     viewable = window.get_attributes().map_state == X.IsViewable
                 except error.BadWindow:
                     continue
-                if pid is not None and pid[0] == process.pid and viewable:
+                ours = (name == title.encode() if title else
+                        pid is not None and pid[0] == process.pid)
+                if ours and viewable:
                     return window
             return None
         return wait_until(find, timeout, "the window of process %d" % process.pid)
@@ -237,11 +243,13 @@ class XSession:
     # --- pixels and input --------------------------------------------------------------------
 
     def screenshot(self, left=0, top=0, width=None, height=None):
+        """The pixels of a rectangle of the screen, as far as it lies on the screen."""
         screen = self.display.screen()
-        width = width or screen.width_in_pixels - left
-        height = height or screen.height_in_pixels - top
-        image = self.root.get_image(left, top, width, height, X.ZPixmap, 0xffffffff)
-        return Screenshot(left, top, width, height, image.data)
+        right = min(left + (width or screen.width_in_pixels), screen.width_in_pixels)
+        bottom = min(top + (height or screen.height_in_pixels), screen.height_in_pixels)
+        left, top = max(left, 0), max(top, 0)
+        image = self.root.get_image(left, top, right - left, bottom - top, X.ZPixmap, 0xffffffff)
+        return Screenshot(left, top, right - left, bottom - top, image.data)
 
     def click(self, x, y, button=1):
         xtest.fake_input(self.display, X.MotionNotify, x=x, y=y)
