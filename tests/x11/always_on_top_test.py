@@ -9,7 +9,7 @@ import unittest
 
 from Xlib import X, Xatom
 
-from xsession import XSession, wait_until
+from xsession import SessionTestCase, wait_until
 from program import CLIENT, RunningProgram
 
 PROGRAM, WITHOUT_SWITCH, DRIVER = sys.argv[1:4]
@@ -38,15 +38,11 @@ class Driven:
         return int(result.stdout)
 
 
-class AboveUnderOpenbox(unittest.TestCase):
+class AboveUnderOpenbox(SessionTestCase):
     @classmethod
     def setUpClass(cls):
-        cls.session = XSession(window_manager="openbox")
+        super().setUpClass()
         cls.driven = Driven(cls.session)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.session.close()
 
     def start(self, program=PROGRAM):
         running = RunningProgram(self.session, program)
@@ -166,16 +162,6 @@ class AboveUnderOpenbox(unittest.TestCase):
 class WithoutEwmh:
     """The program on a desktop where the switch can do nothing: it starts, works and ends."""
 
-    window_manager = None
-
-    @classmethod
-    def setUpClass(cls):
-        cls.session = XSession(window_manager=cls.window_manager)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.session.close()
-
     def test_program_starts_works_and_ends(self):
         session = self.session
         program = RunningProgram(session, PROGRAM)
@@ -198,11 +184,11 @@ class WithoutEwmh:
         self.assertEqual(self.session.atoms(window, "_NET_WM_STATE"), [])
 
 
-class NoWindowManager(WithoutEwmh, unittest.TestCase):
+class NoWindowManager(WithoutEwmh, SessionTestCase):
     window_manager = None
 
 
-class WindowManagerWithoutEwmh(WithoutEwmh, unittest.TestCase):
+class WindowManagerWithoutEwmh(WithoutEwmh, SessionTestCase):
     window_manager = "twm"
 
 

@@ -8,19 +8,11 @@ from Xlib import X, Xatom
 
 from program import (BLUE, CLIENT, DISPLAY_STRIP, LABEL, RED, STRIP_BACKGROUND, RunningProgram,
                      button_rect, face_of, scaled)
-from xsession import XSession, wait_until
+from xsession import SessionTestCase, wait_until
 
 PROGRAM = sys.argv.pop(1)
 
-class WindowOnX11(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.session = XSession(window_manager="openbox")
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.session.close()
-
+class WindowOnX11(SessionTestCase):
     def setUp(self):
         self.program = RunningProgram(self.session, PROGRAM)
         self.addCleanup(self.program.end)
@@ -122,20 +114,12 @@ def bounding_box(shot, test, left, top, width, height):
     return min(xs), min(ys), max(xs), max(ys)
 
 
-class WindowOnScaledScreens(unittest.TestCase):
+class WindowOnScaledScreens(SessionTestCase):
     """On a screen with 1.5 or 2 device pixels to the logical one, the whole window scales as
     one: its rectangles grow by the factor, the faces keep their exact colours and every text
     stays inside its own control."""
 
     FACTORS = (1.5, 2)
-
-    @classmethod
-    def setUpClass(cls):
-        cls.session = XSession(window_manager="openbox")
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.session.close()
 
     def start(self, factor):
         env = dict(self.session.env, QT_SCALE_FACTOR=str(factor))

@@ -10,6 +10,7 @@ import signal
 import subprocess
 import tempfile
 import time
+import unittest
 
 from Xlib import X, Xatom, XK, display, error, protocol
 from Xlib.ext import xtest
@@ -267,3 +268,17 @@ class XSession:
         for modifier in reversed(codes):
             xtest.fake_input(self.display, X.KeyRelease, modifier)
         self.display.sync()
+
+
+class SessionTestCase(unittest.TestCase):
+    """Tests that share one X session, with the class's window manager, for all of the class."""
+
+    window_manager = "openbox"
+
+    @classmethod
+    def setUpClass(cls):
+        cls.session = XSession(window_manager=cls.window_manager)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.close()
