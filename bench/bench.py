@@ -19,8 +19,9 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from Xlib import X, display as xdisplay  # noqa: E402
 from Xlib.ext import xtest  # noqa: E402
 
+from process_state import cpu_and_switches, memory_kib, settle  # noqa: E402
 from program import button_rect  # noqa: E402
-from xsession import XSession, wait_until  # noqa: E402
+from xsession import XSession  # noqa: E402
 
 STRIP = (0, 8, 457, 41)
 
@@ -93,39 +94,6 @@ class Program:
         self.offset = None          # the client area within the mapped top-level window
         self.first_frame = None     # the patches as the finished first frame shows them
         self.after_click = None     # the display strip after a click on 17
-
-
-def cpu_and_switches(pid):
-    ticks = switches = 0
-    for task in os.listdir("/proc/%d/task" % pid):
-        with open("/proc/%d/task/%s/stat" % (pid, task)) as file:
-            fields = file.read().rsplit(")", 1)[1].split()
-        ticks += int(fields[11]) + int(fields[12])
-        with open("/proc/%d/task/%s/status" % (pid, task)) as file:
-            for line in file:
-                if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
-                    switches += int(line.split()[1])
-    return ticks, switches
-
-
-def memory_kib(pid):
-    values = {}
-    with open("/proc/%d/status" % pid) as file:
-        for line in file:
-            key, _, rest = line.partition(":")
-            if key in ("VmRSS", "RssAnon"):
-                values[key] = int(rest.split()[0])
-    return values["VmRSS"], values["RssAnon"]
-
-
-def settle(pid, quiet=0.3):
-    """Waits until the process has used no CPU time for a while."""
-    last, since = cpu_and_switches(pid)[0], time.perf_counter()
-    while time.perf_counter() - since < quiet:
-        time.sleep(0.05)
-        now = cpu_and_switches(pid)[0]
-        if now != last:
-            last, since = now, time.perf_counter()
 
 
 def loaded_files(pid):

@@ -86,10 +86,6 @@ class RunningProgram:
         width, height = self.size()
         return self.session.screenshot(left, top, width, height), left, top
 
-    def pixel(self, x, y):
-        left, top = self.origin()
-        return self.session.screenshot(left + x, top + y, 1, 1).pixel(left + x, top + y)
-
     def red_in_display(self):
         shot, left, top = self.shot()
         x, y, width, height = self.rect(DISPLAY_STRIP)

@@ -11,6 +11,7 @@ import unittest
 import warnings
 
 from accessibility import switch_accessibility_on
+from process_state import memory_kib, settle
 from program import CLIENT, LINES, RunningProgram
 from random_input import RandomInput
 from xsession import XSession, wait_until
@@ -19,36 +20,6 @@ PROGRAM = sys.argv.pop(1)
 EVENTS = int(os.environ.get("PROJECT1_RANDOM_EVENTS", "100000"))
 SEED = int(os.environ.get("PROJECT1_RANDOM_SEED", str(time.time_ns() % 1000000)))
 CHUNK = 1000
-
-
-def resident_kib(pid):
-    with open("/proc/%d/status" % pid) as file:
-        for line in file:
-            if line.startswith("VmRSS:"):
-                return int(line.split()[1])
-    raise AssertionError("no VmRSS")
-
-
-def cpu_ticks(pid):
-    total = 0
-    for task in os.listdir("/proc/%d/task" % pid):
-        with open("/proc/%d/task/%s/stat" % (pid, task)) as file:
-            fields = file.read().rsplit(")", 1)[1].split()
-        total += int(fields[11]) + int(fields[12])
-    return total
-
-
-def settle(pid, quiet=0.2, timeout=60):
-    """Waits until the process has handled what it was given and sits idle."""
-    deadline = time.monotonic() + timeout
-    last, since = cpu_ticks(pid), time.monotonic()
-    while time.monotonic() - since < quiet:
-        if time.monotonic() > deadline:
-            raise AssertionError("the program never became idle")
-        time.sleep(0.05)
-        now = cpu_ticks(pid)
-        if now != last:
-            last, since = now, time.monotonic()
 
 
 class RandomStream(unittest.TestCase):
@@ -107,15 +78,15 @@ class RandomStream(unittest.TestCase):
         seen = set()
         while stream.count < EVENTS:
             stream.stream(CHUNK, inside, around)
-            settle(pid)
+            settle(pid, quiet=0.2)
             self.assertIsNone(program.process.poll(), "the program died after %d events, seed %d"
                               % (stream.count, SEED))
             self.assertEqual(session.geometry(program.window)[2:], CLIENT)
             text = self.display_text(window)
             self.assertIn(text, [""] + LINES, "after %d events, seed %d" % (stream.count, SEED))
             seen.add(text)
-            memory.setdefault("first", resident_kib(pid))
-        memory["last"] = resident_kib(pid)
+            memory.setdefault("first", memory_kib(pid)[0])
+        memory["last"] = memory_kib(pid)[0]
         print("events sent %d; lines seen %d; resident memory after %d events %d KiB, after %d "
               "events %d KiB" % (stream.count, len(seen), CHUNK, memory["first"], stream.count,
                                  memory["last"]))
