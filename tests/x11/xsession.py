@@ -12,7 +12,7 @@ import tempfile
 import time
 import unittest
 
-from Xlib import X, Xatom, XK, display, error, protocol
+from Xlib import X, Xatom, XK, Xutil, display, error, protocol
 from Xlib.ext import xtest
 
 
@@ -100,7 +100,6 @@ class XSession:
     def start_window_manager(self, kind):
         if kind == "openbox":
             self.window_manager = self.start(["openbox", "--sm-disable"])
-            wait_until(lambda: self.supporting_wm(), what="openbox")
         elif kind == "twm":
             # twm's default asks the user to place each new window, holding the server grabbed
             # until then, and wants fonts that a bare X server lacks; "fixed" is built in.
@@ -110,15 +109,48 @@ class XSession:
                 for font in ("TitleFont", "ResizeFont", "MenuFont", "IconFont", "IconManagerFont"):
                     file.write('%s "fixed"\n' % font)
             self.window_manager = self.start(["twm", "-f", config])
-            wait_until(self._redirect_taken, what=kind)
         else:
             self.window_manager = self.start([kind])
-            wait_until(self._redirect_taken, what=kind)
+        self.wait_for_managing(kind)
 
-    def _redirect_taken(self):
-        """True once some client (a window manager) holds the root's substructure redirect.
-        Asking for the redirect to find out would take it from a window manager still starting."""
-        return bool(self.root.get_attributes().all_event_masks & X.SubstructureRedirectMask)
+    def wait_for_managing(self, what="the window manager", timeout=20.0):
+        """Returns once the window manager really manages a new window: a probe of our own,
+        which takes no input, is mapped, adopted (WM_STATE) and shown, then destroyed again.
+        A window manager may hold the redirect or announce itself before it handles map requests,
+        and drops those that come during its start; the probe asks again until one is taken."""
+        probe = self.root.create_window(0, 0, 8, 8, 0, X.CopyFromParent,
+                                        background_pixel=self.display.screen().black_pixel,
+                                        event_mask=X.StructureNotifyMask)
+        probe.set_wm_name("window-manager probe")
+        probe.set_wm_hints(flags=Xutil.InputHint, input=0)
+        probe.set_wm_normal_hints(flags=Xutil.PPosition | Xutil.USPosition, x=0, y=0)
+
+        def adopted():
+            try:
+                return (probe.get_attributes().map_state == X.IsViewable
+                        and self.property(probe, "WM_STATE") is not None)
+            except error.BadWindow:
+                return False
+
+        deadline = time.monotonic() + timeout
+        try:
+            while True:
+                if self.window_manager.poll() is not None:
+                    raise RuntimeError("%s ended with status %s" % (what, self.window_manager.returncode))
+                if probe.get_attributes().map_state == X.IsViewable:
+                    probe.unmap()  # mapped before any window manager ran: show it to this one
+                probe.map()
+                self.display.sync()
+                try:
+                    wait_until(adopted, min(1.0, max(deadline - time.monotonic(), 0.05)),
+                               what + " to manage a window")
+                    return
+                except Timeout:
+                    if time.monotonic() > deadline:
+                        raise
+        finally:
+            probe.destroy()
+            self.display.sync()
 
     def end(self, process, timeout=10):
         """Ends one process by its id; gives its exit status."""
