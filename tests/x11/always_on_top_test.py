@@ -51,9 +51,15 @@ class AboveUnderOpenbox(SessionTestCase):
 
     def own_window(self, left=100, top=100, width=200, height=150):
         window = self.session.make_window(left, top, width, height)
-        self.addCleanup(window.destroy)
-        self.addCleanup(self.session.display.sync)
+        self.addCleanup(self.forget, window)
         return window
+
+    def forget(self, window):
+        """Destroys a window and waits until the window manager has let it go: the X server may
+        give its id to the next window, which a late clean-up of the old one would then hit."""
+        window.destroy()
+        self.session.display.sync()
+        wait_until(lambda: window.id not in self.session.stacking(), what="the window to go")
 
     def managed(self, window):
         return wait_until(lambda: self.session.property(window, "WM_STATE") is not None,
