@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Draws the program's icon: the board in miniature (the display strip, the tall green zero and
 three rows of orange and grey buttons) as SVG, as PNG in the usual sizes and as a Windows ICO.
+The ICO holds its images as PNG, as Windows reads them since Vista.
 The drawing is a few rectangles on a 32-unit grid; run this again after changing them."""
 
 import os
@@ -69,22 +70,6 @@ def png(pixels):
             + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
-def dib(pixels):
-    """An ICO entry as a 32-bit bottom-up bitmap with its AND mask, as every Windows reads."""
-    size = len(pixels)
-    header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0, 0, 0, 0, 0, 0)
-    colour = b"".join(bytes((b, g, r, a)) for row in reversed(pixels) for r, g, b, a in row)
-    mask_stride = ((size + 31) // 32) * 4
-    mask = bytearray()
-    for row in reversed(pixels):
-        bits = bytearray(mask_stride)
-        for x, (_, _, _, a) in enumerate(row):
-            if a == 0:
-                bits[x // 8] |= 0x80 >> (x % 8)
-        mask += bits
-    return header + colour + bytes(mask)
-
-
 def ico(images):
     entries, data = b"", b""
     offset = 6 + 16 * len(images)
@@ -113,8 +98,7 @@ def main(folder):
         os.makedirs(path, exist_ok=True)
         with open(os.path.join(path, "project1.png"), "wb") as file:
             file.write(png(rendered[size]))
-    images = [(size, png(rendered[size]) if size == 256 else dib(rendered[size]))
-              for size in ICO_SIZES]
+    images = [(size, png(rendered[size])) for size in ICO_SIZES]
     with open(os.path.join(folder, "project1.ico"), "wb") as file:
         file.write(ico(images))
 

@@ -3,36 +3,17 @@
 #include "board/number_table.h"
 #include "placement/module1.h"
 #include "window/win32_colours.h"
+#include "window/win32_dpi.h"
 #include "window/win32_fonts.h"
 #include "window/win32_number_button.h"
+#include "window/win32_text.h"
 
-#include <commctrl.h>
-
-#include <string>
+#include <cstdint>
 
 namespace {
 
 constexpr wchar_t className[] = L"Project1.Form1";
 constexpr int firstControlId = 100;
-constexpr UINT_PTR subclassId = 1;
-
-std::wstring wide(std::u16string_view text)
-{
-    return {text.begin(), text.end()};
-}
-
-int systemDpi()
-{
-    HDC screen = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
-    return dpi;
-}
-
-int pixels(int twips, int dpi)
-{
-    return MulDiv(twips, dpi, form::twipsPerInch);
-}
 
 DWORD windowStyle(const form::Window &window)
 {
@@ -67,6 +48,17 @@ ControlClass controlClass(const form::Control &control)
     return {};
 }
 
+bool sameColour(const form::Colour &one, const form::Colour &other)
+{
+    return one.system == other.system && one.rgb == other.rgb;
+}
+
+// The form that owns a control of the window; it lives with the window.
+Form1 *formOf(HWND window)
+{
+    return reinterpret_cast<Form1 *>(GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
 } // namespace
 
 HWND Form1::create(HINSTANCE instance)
@@ -82,30 +74,27 @@ HWND Form1::create(HINSTANCE instance)
     windowClass.lpszClassName = className;
     RegisterClassExW(&windowClass);
 
-    const int dpi = systemDpi();
+    dpi = dpi::ofWindow(nullptr);
     const DWORD style = windowStyle(description);
-    RECT frame{0, 0, pixels(description.clientWidth, dpi), pixels(description.clientHeight, dpi)};
-    AdjustWindowRectEx(&frame, style, FALSE, 0);
-    const std::wstring title = wide(description.title);
-    return CreateWindowExW(0, className, title.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
-                           frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
-                           instance, nullptr);
+    const RECT frame = dpi::frameAround(pixels(description.clientWidth),
+                                        pixels(description.clientHeight), style, dpi);
+    return CreateWindowExW(0, className, WideText(description.title).get(), style, CW_USEDEFAULT,
+                           CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top,
+                           nullptr, nullptr, instance, this);
 }
-
-Form1::Form1(HWND window) : window(window), dpi(systemDpi()) {}
 
 LRESULT CALLBACK Form1::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_NCCREATE)
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new Form1(window)));
-    auto *form = reinterpret_cast<Form1 *>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (message == WM_NCCREATE) {
+        auto *form = static_cast<Form1 *>(reinterpret_cast<CREATESTRUCTW *>(lParam)->lpCreateParams);
+        form->window = window;
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+    }
+    Form1 *form = formOf(window);
     if (!form)
         return DefWindowProcW(window, message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
+    if (message == WM_NCDESTROY)
         SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-        delete form;
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
     return form->handle(message, wParam, lParam);
 }
 
@@ -138,6 +127,9 @@ LRESULT Form1::handle(UINT message, WPARAM wParam, LPARAM lParam)
             return reinterpret_cast<LRESULT>(
                 onControlColour(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam)));
         break;
+    case WM_DPICHANGED:
+        onDpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT *>(lParam));
+        return 0;
     case WM_DESTROY:
         onDestroy();
         return 0;
@@ -147,43 +139,45 @@ LRESULT Form1::handle(UINT message, WPARAM wParam, LPARAM lParam)
 
 // The controls of the frame report to their container; the frame hands that on to the window,
 // which handles every control's events.
-LRESULT CALLBACK Form1::frameProc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam,
-                                  UINT_PTR, DWORD_PTR form)
+LRESULT CALLBACK Form1::frameProc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    const Form1 *form = formOf(GetParent(frame));
     switch (message) {
     case WM_COMMAND:
     case WM_DRAWITEM:
     case WM_CTLCOLORBTN:
-        return SendMessageW(reinterpret_cast<Form1 *>(form)->window, message, wParam, lParam);
-    case WM_NCDESTROY:
-        RemoveWindowSubclass(frame, frameProc, subclassId);
-        break;
+        return SendMessageW(form->window, message, wParam, lParam);
     }
-    return DefSubclassProc(frame, message, wParam, lParam);
+    return CallWindowProcW(form->frameDefault, frame, message, wParam, lParam);
 }
 
 // A disabled edit draws its text in the grey-text colour whatever WM_CTLCOLORSTATIC asks for,
 // and the display is disabled yet shows red text: it is painted here.
-LRESULT CALLBACK Form1::displayProc(HWND display, UINT message, WPARAM wParam, LPARAM lParam,
-                                    UINT_PTR, DWORD_PTR form)
+LRESULT CALLBACK Form1::displayProc(HWND display, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    const Form1 *form = formOf(GetParent(display));
     switch (message) {
     case WM_PAINT:
-        reinterpret_cast<const Form1 *>(form)->onDisplayPaint(display);
+        form->onDisplayPaint(display);
         return 0;
     case WM_ERASEBKGND:
         return TRUE;
-    case WM_NCDESTROY:
-        RemoveWindowSubclass(display, displayProc, subclassId);
-        break;
+    case WM_SETTEXT: {
+        const LRESULT result = CallWindowProcW(form->displayDefault, display, message, wParam, lParam);
+        form->onDisplayTextChanged(display);
+        return result;
     }
-    return DefSubclassProc(display, message, wParam, lParam);
+    }
+    return CallWindowProcW(form->displayDefault, display, message, wParam, lParam);
 }
 
 void Form1::onCreate()
 {
+    makeBrushes();
     for (std::size_t i = 0; i < form::controlCount; ++i)
         controls[i] = makeControl(i);
+    fitClientArea();
+    makeFonts();
     onLoad();
 }
 
@@ -256,73 +250,157 @@ void Form1::onDisplayPaint(HWND display) const
     const auto margins = static_cast<DWORD>(SendMessageW(display, EM_GETMARGINS, 0, 0));
     area.left += LOWORD(margins);
     area.right -= HIWORD(margins);
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(display)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(
-        GetWindowTextW(display, text.data(), static_cast<int>(text.size()))));
+    wchar_t text[64];
+    const int length = GetWindowTextW(display, text, 64);
     HGDIOBJ previous = SelectObject(dc, controlFonts[index]);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, colourRef(description.foreground));
     const UINT align = description.alignment == form::Alignment::Centre ? DT_CENTER : DT_LEFT;
-    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &area,
-              align | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+    DrawTextW(dc, text, length, &area, align | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
     SelectObject(dc, previous);
     EndPaint(display, &paint);
 }
 
+// Screen readers learn of a new line through the value-change event, which Wine's edit does
+// not raise for a text the program sets.
+void Form1::onDisplayTextChanged(HWND display) const
+{
+    NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, display, OBJID_CLIENT, CHILDID_SELF);
+}
+
+// Moved to a monitor of another dpi: the rectangle Windows suggests, fonts of the new size, and
+// every control placed again (Win32 docs, WM_DPICHANGED).
+void Form1::onDpiChanged(int newDpi, const RECT &suggested)
+{
+    dpi = newDpi;
+    SetWindowPos(window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    const std::array<HFONT, form::controlCount> previous = controlFonts;
+    makeFonts();
+    deleteFonts(previous);
+    layOut();
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
 void Form1::onDestroy()
 {
+    deleteFonts(controlFonts);
+    deleteBrushes();
     PostQuitMessage(0);
 }
 
 void Form1::onNumberClick(int value)
 {
-    const std::wstring text = wide(board::lookUp(value).text);
-    SetWindowTextW(controls[0], text.c_str());
+    SetWindowTextW(controls[0], WideText(board::lookUp(value).text).get());
 }
 
 HWND Form1::makeControl(std::size_t index)
 {
     const form::Control &control = form::Form1.controls[index];
-    HWND container =
-        control.container == form::inForm ? window : controls[static_cast<std::size_t>(control.container)];
+    HWND container = control.container == form::inForm
+                         ? window
+                         : controls[static_cast<std::size_t>(control.container)];
     const ControlClass kind = controlClass(control);
     const DWORD style = WS_CHILD | WS_VISIBLE | kind.style | (control.enabled ? 0 : WS_DISABLED);
-    const std::wstring text = wide(control.text);
     HWND made = CreateWindowExW(
-        kind.extendedStyle, kind.name, text.c_str(), style, pixels(control.rect.left, dpi),
-        pixels(control.rect.top, dpi), pixels(control.rect.width, dpi),
-        pixels(control.rect.height, dpi), container,
+        kind.extendedStyle, kind.name, WideText(control.text).get(), style,
+        pixels(control.rect.left), pixels(control.rect.top), pixels(control.rect.width),
+        pixels(control.rect.height), container,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(firstControlId + static_cast<int>(index))),
         reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window, GWLP_HINSTANCE)), nullptr);
-    controlFonts[index] = fontFor(control.font);
-    controlBrushes[index] = brushFor(control.background);
-    SendMessageW(made, WM_SETFONT, reinterpret_cast<WPARAM>(controlFonts[index]), FALSE);
     if (control.kind == form::ControlKind::Frame)
-        SetWindowSubclass(made, frameProc, subclassId, reinterpret_cast<DWORD_PTR>(this));
+        subclass(made, frameProc, frameDefault);
     if (control.kind == form::ControlKind::TextBox)
-        SetWindowSubclass(made, displayProc, subclassId, reinterpret_cast<DWORD_PTR>(this));
+        subclass(made, displayProc, displayDefault);
     return made;
 }
 
-HFONT Form1::fontFor(const form::Font &font)
+// Plain window subclassing, which every Windows has without common controls 6.
+void Form1::subclass(HWND control, WNDPROC procedure, WNDPROC &original)
 {
-    for (const auto &[described, made] : fonts)
-        if (described == font)
-            return made.get();
-    fonts.emplace_back(font, GdiObject<HFONT>(createFont(font, dpi)));
-    return fonts.back().second.get();
+    original = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure)));
 }
 
-HBRUSH Form1::brushFor(const form::Colour &colour)
+// The controls share three fonts, made once each for the window's dpi and handed to them.
+void Form1::makeFonts()
 {
-    if (HBRUSH brush = systemBrush(colour))
-        return brush;
-    const COLORREF rgb = colourRef(colour);
-    for (const auto &[made, brush] : brushes)
-        if (made == rgb)
-            return brush.get();
-    brushes.emplace_back(rgb, GdiObject<HBRUSH>(CreateSolidBrush(rgb)));
-    return brushes.back().second.get();
+    for (std::size_t i = 0; i < form::controlCount; ++i) {
+        const form::Font &font = form::Form1.controls[i].font;
+        std::size_t same = 0;
+        while (same < i && !(form::Form1.controls[same].font == font))
+            ++same;
+        controlFonts[i] = same < i ? controlFonts[same] : createFont(font, dpi);
+        SendMessageW(controls[i], WM_SETFONT, reinterpret_cast<WPARAM>(controlFonts[i]), FALSE);
+    }
+}
+
+void Form1::deleteFonts(const std::array<HFONT, form::controlCount> &made) const
+{
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        std::size_t same = 0;
+        while (same < i && made[same] != made[i])
+            ++same;
+        if (same == i)
+            DeleteObject(made[i]);
+    }
+}
+
+void Form1::makeBrushes()
+{
+    for (std::size_t i = 0; i < form::controlCount; ++i) {
+        const form::Colour &colour = form::Form1.controls[i].background;
+        std::size_t same = 0;
+        while (same < i && !sameColour(form::Form1.controls[same].background, colour))
+            ++same;
+        HBRUSH system = systemBrush(colour);
+        controlBrushes[i] = system ? system
+                            : same < i ? controlBrushes[same]
+                                       : CreateSolidBrush(colourRef(colour));
+    }
+}
+
+// The system's own brushes are not the program's to delete.
+void Form1::deleteBrushes() const
+{
+    for (std::size_t i = 0; i < form::controlCount; ++i) {
+        std::size_t same = 0;
+        while (same < i && controlBrushes[same] != controlBrushes[i])
+            ++same;
+        if (same == i && !systemBrush(form::Form1.controls[i].background))
+            DeleteObject(controlBrushes[i]);
+    }
+}
+
+// The window was sized for the system's dpi; on a monitor of another one it takes that one's.
+void Form1::fitClientArea()
+{
+    const int windowDpi = dpi::ofWindow(window);
+    if (windowDpi == dpi)
+        return;
+    dpi = windowDpi;
+    const form::Window &description = form::Form1.window;
+    const RECT frame = dpi::frameAround(pixels(description.clientWidth),
+                                        pixels(description.clientHeight),
+                                        static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)), dpi);
+    SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    layOut();
+}
+
+void Form1::layOut() const
+{
+    for (std::size_t i = 0; i < form::controlCount; ++i) {
+        const form::Rect &rect = form::Form1.controls[i].rect;
+        SetWindowPos(controls[i], nullptr, pixels(rect.left), pixels(rect.top),
+                     pixels(rect.width), pixels(rect.height), SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+// The one conversion of the form's twips into the window's pixels.
+int Form1::pixels(int twips) const
+{
+    return MulDiv(twips, dpi, form::twipsPerInch);
 }
 
 int Form1::indexOf(HWND control) const

@@ -5,30 +5,17 @@
 #include <windows.h>
 
 #include <array>
-#include <memory>
-#include <type_traits>
-#include <vector>
 
-// The main window, built from the form description.
+// The main window, built from the form description. It lives as long as its window.
 class Form1 {
 public:
     // Registers the window class and creates the window with its controls, not yet shown.
-    static HWND create(HINSTANCE instance);
+    HWND create(HINSTANCE instance);
 
 private:
-    struct DeleteGdiObject {
-        void operator()(void *object) const { DeleteObject(object); }
-    };
-    template <typename Handle>
-    using GdiObject = std::unique_ptr<std::remove_pointer_t<Handle>, DeleteGdiObject>;
-
-    explicit Form1(HWND window);
-
     static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    static LRESULT CALLBACK frameProc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam,
-                                      UINT_PTR, DWORD_PTR form);
-    static LRESULT CALLBACK displayProc(HWND display, UINT message, WPARAM wParam, LPARAM lParam,
-                                        UINT_PTR, DWORD_PTR form);
+    static LRESULT CALLBACK frameProc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK displayProc(HWND display, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
 
     void onCreate();
@@ -40,20 +27,28 @@ private:
     void onDrawItem(const DRAWITEMSTRUCT &item) const;
     HBRUSH onControlColour(HDC dc, HWND control) const;
     void onDisplayPaint(HWND display) const;
+    void onDisplayTextChanged(HWND display) const;
+    void onDpiChanged(int newDpi, const RECT &suggested);
     void onDestroy();
     void onNumberClick(int value);
 
     HWND makeControl(std::size_t index);
-    HFONT fontFor(const form::Font &font);
-    HBRUSH brushFor(const form::Colour &colour);
+    void subclass(HWND control, WNDPROC procedure, WNDPROC &original);
+    void makeFonts();
+    void deleteFonts(const std::array<HFONT, form::controlCount> &made) const;
+    void makeBrushes();
+    void deleteBrushes() const;
+    void fitClientArea();
+    void layOut() const;
+    int pixels(int twips) const;
     int indexOf(HWND control) const;
 
-    HWND window;
-    int dpi;
+    HWND window = nullptr;
+    int dpi = 96;
     std::array<HWND, form::controlCount> controls{};
     std::array<HFONT, form::controlCount> controlFonts{};
     std::array<HBRUSH, form::controlCount> controlBrushes{};
-    std::vector<std::pair<form::Font, GdiObject<HFONT>>> fonts;
-    std::vector<std::pair<COLORREF, GdiObject<HBRUSH>>> brushes;
+    WNDPROC frameDefault = nullptr;
+    WNDPROC displayDefault = nullptr;
     HWND focused = nullptr;
 };

@@ -4,7 +4,8 @@
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand)
 {
-    HWND window = Form1::create(instance);
+    Form1 form;
+    HWND window = form.create(instance);
     if (!window)
         return 1;
     ShowWindow(window, showCommand);

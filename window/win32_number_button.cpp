@@ -1,19 +1,5 @@
 #include "window/win32_number_button.h"
 
-#include <string>
-
-namespace {
-
-std::wstring captionOf(HWND button)
-{
-    std::wstring caption(static_cast<std::size_t>(GetWindowTextLengthW(button)) + 1, L'\0');
-    caption.resize(static_cast<std::size_t>(GetWindowTextW(button, caption.data(),
-                                                           static_cast<int>(caption.size()))));
-    return caption;
-}
-
-} // namespace
-
 void drawNumberButton(const DRAWITEMSTRUCT &item, HBRUSH face, HFONT font)
 {
     HDC dc = item.hDC;
@@ -27,11 +13,12 @@ void drawNumberButton(const DRAWITEMSTRUCT &item, HBRUSH face, HFONT font)
     RECT text = item.rcItem;
     if (pressed)
         OffsetRect(&text, 1, 1);
-    const std::wstring caption = captionOf(item.hwndItem);
+    wchar_t caption[8];
+    const int length = GetWindowTextW(item.hwndItem, caption, 8);
     HGDIOBJ previous = SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-    DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &text,
+    DrawTextW(dc, caption, length, &text,
               DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     SelectObject(dc, previous);
 
