@@ -5,10 +5,13 @@
 #include <doctest/doctest.h>
 
 #include "board/number_table.h"
+#include "window/form_description.h"
 
 #include <windows.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -334,6 +337,210 @@ TEST_CASE("the version block of the program's file")
     CHECK(stringValue(L"FileVersion") == "1.00");
     CHECK(stringValue(L"ProductVersion") == "1.00");
     CHECK(stringValue(L"ProductName") == "Project1");
+}
+
+namespace {
+
+// The window's controls in the order of the form description.
+std::vector<HWND> describedControls()
+{
+    const std::vector<HWND> top = childrenOf(form1);
+    std::vector<HWND> controls{top.at(0), top.at(1)};
+    for (HWND button : childrenOf(frame()))
+        controls.push_back(button);
+    controls.push_back(top.at(2));
+    return controls;
+}
+
+// The window's client area as the screen shows it.
+class Screenshot {
+public:
+    Screenshot()
+    {
+        RECT client;
+        GetClientRect(form1, &client);
+        POINT origin{0, 0};
+        ClientToScreen(form1, &origin);
+        width = client.right;
+        height = client.bottom;
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        HDC screen = GetDC(nullptr);
+        HDC memory = CreateCompatibleDC(screen);
+        void *bits = nullptr;
+        HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        HGDIOBJ previous = SelectObject(memory, bitmap);
+        BitBlt(memory, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY);
+        const auto *first = static_cast<const DWORD *>(bits);
+        pixels.assign(first, first + width * height);
+        SelectObject(memory, previous);
+        DeleteObject(bitmap);
+        DeleteDC(memory);
+        ReleaseDC(nullptr, screen);
+    }
+
+    // The rows from the first to the last that hold ink of the colour, inside a control; a pixel
+    // is ink when it is nearer the ink's colour than the background's (smoothed edges count
+    // from half coverage on).
+    LONG inkHeight(HWND control, COLORREF ink, COLORREF background, LONG inset) const
+    {
+        RECT rect;
+        GetWindowRect(control, &rect);
+        MapWindowPoints(nullptr, form1, reinterpret_cast<POINT *>(&rect), 2);
+        InflateRect(&rect, -inset, -inset);
+        LONG top = -1, bottom = -1;
+        for (LONG y = std::max(rect.top, 0L); y < std::min(rect.bottom, height); ++y)
+            for (LONG x = std::max(rect.left, 0L); x < std::min(rect.right, width); ++x) {
+                const DWORD pixel = pixels[static_cast<std::size_t>(y * width + x)];
+                const COLORREF colour = RGB(pixel >> 16 & 0xFF, pixel >> 8 & 0xFF, pixel & 0xFF);
+                if (distance(colour, ink) < distance(colour, background)) {
+                    top = top < 0 ? y : top;
+                    bottom = y;
+                }
+            }
+        return top < 0 ? 0 : bottom - top + 1;
+    }
+
+private:
+    static int distance(COLORREF one, COLORREF other)
+    {
+        const int red = GetRValue(one) - GetRValue(other);
+        const int green = GetGValue(one) - GetGValue(other);
+        const int blue = GetBValue(one) - GetBValue(other);
+        return red * red + green * green + blue * blue;
+    }
+
+    LONG width = 0;
+    LONG height = 0;
+    std::vector<DWORD> pixels;
+};
+
+COLORREF colourOf(const form::Colour &colour)
+{
+    if (colour.system == form::SystemColour::ButtonFace)
+        return GetSysColor(COLOR_BTNFACE);
+    if (colour.system == form::SystemColour::ButtonText)
+        return GetSysColor(COLOR_BTNTEXT);
+    return RGB(colour.rgb.red, colour.rgb.green, colour.rgb.blue);
+}
+
+// The height of each control's lettering on the screen, in description order; 0 for the frame,
+// whose font shows nowhere. Buttons are looked at inside their edge and focus rectangle.
+std::vector<LONG> inkHeights()
+{
+    const Screenshot shot;
+    const std::vector<HWND> controls = describedControls();
+    std::vector<LONG> heights;
+    for (std::size_t i = 0; i < form::controlCount; ++i) {
+        const form::Control &control = form::Form1.controls[i];
+        const LONG inset = control.kind == form::ControlKind::CommandButton ? 4 : 0;
+        heights.push_back(control.kind == form::ControlKind::Frame
+                              ? 0
+                              : shot.inkHeight(controls[i], colourOf(control.foreground),
+                                               colourOf(control.background), inset));
+    }
+    return heights;
+}
+
+// Tells the window that it is now on a monitor of the given dpi, with the rectangle that Windows
+// suggests for it there. The message's rectangle is not carried between processes: it is written
+// into the program's memory, where Windows itself would have put it.
+void moveToDpi(int dpi, const RECT &suggested)
+{
+    DWORD processId = 0;
+    GetWindowThreadProcessId(form1, &processId);
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, processId);
+    REQUIRE(process);
+    void *remote = VirtualAllocEx(process, nullptr, sizeof suggested, MEM_COMMIT | MEM_RESERVE,
+                                  PAGE_READWRITE);
+    REQUIRE(remote);
+    REQUIRE(WriteProcessMemory(process, remote, &suggested, sizeof suggested, nullptr));
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(form1, WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                        reinterpret_cast<LPARAM>(remote), SMTO_ABORTIFHUNG, 5000, &result);
+    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    CloseHandle(process);
+}
+
+// The lettering of every control drawn at the size of its described font at that dpi: as tall
+// as the text's ink at 96 dpi times the scale, give or take the rounding of both, and within
+// the font's em.
+void requireLetteredFor(int dpi, const std::vector<LONG> &at96)
+{
+    CAPTURE(dpi);
+    std::vector<LONG> heights;
+    const bool scaled = waitFor([&] {
+        heights = inkHeights();
+        for (std::size_t i = 0; i < heights.size(); ++i)
+            if (std::abs(heights[i] * 96 - at96[i] * dpi) > dpi)
+                return false;
+        return true;
+    });
+    for (std::size_t i = 0; i < form::controlCount; ++i) {
+        CAPTURE(i);
+        CAPTURE(heights[i]);
+        CAPTURE(at96[i]);
+        const LONG em = MulDiv(form::Form1.controls[i].font.hundredthsOfPoint, dpi, 7200);
+        CHECK(heights[i] <= em);
+        if (form::Form1.controls[i].kind != form::ControlKind::Frame)
+            CHECK(heights[i] * 3 >= em);
+    }
+    REQUIRE(scaled);
+}
+
+void requireLaidOutFor(int dpi, const RECT &suggested)
+{
+    CAPTURE(dpi);
+    RECT now;
+    GetWindowRect(form1, &now);
+    CHECK(Rect{now.left, now.top, now.right - now.left, now.bottom - now.top} ==
+          Rect{suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top});
+    const auto pixels = [dpi](int twips) { return MulDiv(twips, dpi, form::twipsPerInch); };
+    const std::vector<HWND> controls = describedControls();
+    REQUIRE(controls.size() == form::controlCount);
+    for (std::size_t i = 0; i < form::controlCount; ++i) {
+        const form::Control &control = form::Form1.controls[i];
+        CAPTURE(i);
+        CHECK(rectInParent(controls[i]) == Rect{pixels(control.rect.left), pixels(control.rect.top),
+                                                pixels(control.rect.width),
+                                                pixels(control.rect.height)});
+    }
+}
+
+} // namespace
+
+TEST_CASE("moved to a monitor of 144 dpi and back, every control is laid out and lettered anew")
+{
+    click(button(17));
+    requireDisplay(lineOf(17));
+    RECT at96;
+    GetWindowRect(form1, &at96);
+    requireLaidOutFor(96, at96);
+    std::vector<LONG> lettering96;
+    REQUIRE(waitFor([&] {
+        lettering96 = inkHeights();
+        return lettering96.front() > 0;
+    }));
+
+    // Windows suggests the frame around the client area scaled to the new dpi, where it was.
+    RECT at144{0, 0, MulDiv(form::Form1.window.clientWidth, 144, form::twipsPerInch),
+               MulDiv(form::Form1.window.clientHeight, 144, form::twipsPerInch)};
+    AdjustWindowRectEx(&at144, static_cast<DWORD>(GetWindowLongW(form1, GWL_STYLE)), FALSE, 0);
+    OffsetRect(&at144, at96.left - at144.left, at96.top - at144.top);
+    moveToDpi(144, at144);
+    requireLaidOutFor(144, at144);
+    requireLetteredFor(144, lettering96);
+
+    moveToDpi(96, at96);
+    requireLaidOutFor(96, at96);
+    requireLetteredFor(96, lettering96);
+    click(button(5));
+    requireDisplay(lineOf(5));
 }
 
 // Prints the display's text, for a test that drives the program from elsewhere.
