@@ -155,8 +155,10 @@ LRESULT CALLBACK Form1::frameProc(HWND frame, UINT message, WPARAM wParam, LPARA
 // and the display is disabled yet shows red text: it is painted here.
 LRESULT CALLBACK Form1::displayProc(HWND display, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    const Form1 *form = formOf(GetParent(display));
+    Form1 *form = formOf(GetParent(display));
     switch (message) {
+    case WM_GETOBJECT:
+        return form->onDisplayObjectRequest(display, wParam, lParam);
     case WM_PAINT:
         form->onDisplayPaint(display);
         return 0;
@@ -268,6 +270,15 @@ void Form1::onDisplayTextChanged(HWND display) const
     NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, display, OBJID_CLIENT, CHILDID_SELF);
 }
 
+// An accessibility client asks for the display: its client object is ours, the rest the edit's.
+LRESULT Form1::onDisplayObjectRequest(HWND display, WPARAM wParam, LPARAM lParam)
+{
+    if (static_cast<LONG>(lParam) == OBJID_CLIENT)
+        if (const LRESULT answer = displayAccessible.answer(display, wParam))
+            return answer;
+    return CallWindowProcW(displayDefault, display, WM_GETOBJECT, wParam, lParam);
+}
+
 // Moved to a monitor of another dpi: the rectangle Windows suggests, fonts of the new size, and
 // every control placed again (Win32 docs, WM_DPICHANGED).
 void Form1::onDpiChanged(int newDpi, const RECT &suggested)
@@ -286,6 +297,7 @@ void Form1::onDestroy()
 {
     deleteFonts(controlFonts);
     deleteBrushes();
+    displayAccessible.close();
     PostQuitMessage(0);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "window/form_description.h"
+#include "window/win32_display_accessible.h"
 
 #include <windows.h>
 
@@ -28,6 +29,7 @@ private:
     HBRUSH onControlColour(HDC dc, HWND control) const;
     void onDisplayPaint(HWND display) const;
     void onDisplayTextChanged(HWND display) const;
+    LRESULT onDisplayObjectRequest(HWND display, WPARAM wParam, LPARAM lParam);
     void onDpiChanged(int newDpi, const RECT &suggested);
     void onDestroy();
     void onNumberClick(int value);
@@ -51,4 +53,5 @@ private:
     WNDPROC frameDefault = nullptr;
     WNDPROC displayDefault = nullptr;
     HWND focused = nullptr;
+    DisplayAccessible displayAccessible{form::display.name};
 };

@@ -9,6 +9,8 @@
 
 #include <windows.h>
 
+#include <oleacc.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -541,6 +543,84 @@ TEST_CASE("moved to a monitor of 144 dpi and back, every control is laid out and
     requireLetteredFor(96, lettering96);
     click(button(5));
     requireDisplay(lineOf(5));
+}
+
+namespace {
+
+std::vector<HWND> valueChanges;
+
+void CALLBACK onWinEvent(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG child, DWORD,
+                         DWORD)
+{
+    if (event == EVENT_OBJECT_VALUECHANGE && object == OBJID_CLIENT && child == CHILDID_SELF)
+        valueChanges.push_back(window);
+}
+
+// Takes the win events that have come for this thread.
+void pumpMessages()
+{
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageW(&message);
+}
+
+std::wstring taken(BSTR text)
+{
+    std::wstring result = text ? text : L"";
+    SysFreeString(text);
+    return result;
+}
+
+} // namespace
+
+// As a screen reader meets the display through MSAA: a named, read-only text whose value is the
+// line, whose changes are announced, and which no client can write.
+TEST_CASE("the display's line and its changes reach accessibility clients")
+{
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    IAccessible *accessible = nullptr;
+    REQUIRE(AccessibleObjectFromWindow(display(), static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                       reinterpret_cast<void **>(&accessible)) == S_OK);
+    VARIANT self{};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    const auto text = [&](HRESULT (STDMETHODCALLTYPE IAccessible::*property)(VARIANT, BSTR *)) {
+        BSTR value = nullptr;
+        (accessible->*property)(self, &value);
+        return taken(value);
+    };
+    const std::u16string_view name = form::display.name;
+    CHECK(text(&IAccessible::get_accName) == std::wstring(name.begin(), name.end()));
+    VARIANT role{};
+    CHECK(accessible->get_accRole(self, &role) == S_OK);
+    CHECK(role.lVal == ROLE_SYSTEM_TEXT);
+    VARIANT state{};
+    CHECK(accessible->get_accState(self, &state) == S_OK);
+    CHECK((state.lVal & STATE_SYSTEM_READONLY) != 0);
+    CHECK((state.lVal & STATE_SYSTEM_UNAVAILABLE) == 0);
+
+    DWORD processId = 0;
+    GetWindowThreadProcessId(form1, &processId);
+    HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_VALUECHANGE, EVENT_OBJECT_VALUECHANGE,
+                                         nullptr, onWinEvent, processId, 0,
+                                         WINEVENT_OUTOFCONTEXT);
+    REQUIRE(hook);
+    click(button(22));
+    requireDisplay(lineOf(22));
+    const bool raised = waitFor([] {
+        pumpMessages();
+        return std::find(valueChanges.begin(), valueChanges.end(), display()) != valueChanges.end();
+    });
+    UnhookWinEvent(hook);
+    CHECK(raised);
+    CHECK(text(&IAccessible::get_accValue) == lineOf(22));
+
+    BSTR written = SysAllocString(L"HACKED");
+    CHECK(accessible->put_accValue(self, written) != S_OK);
+    SysFreeString(written);
+    CHECK(textOf(display()) == lineOf(22));
+    accessible->Release();
+    CoUninitialize();
 }
 
 // Prints the display's text, for a test that drives the program from elsewhere.
