@@ -62,8 +62,13 @@ QWidget *makeTextBox(const form::Control &control, QWidget *container)
 {
     auto *textBox = new QLineEdit(qtText(control.text), container);
     textBox->setFrame(false);
-    textBox->setAlignment(control.alignment == form::Alignment::Centre ? Qt::AlignCenter
-                                                                       : Qt::AlignLeft);
+    // The line stands at the top of the strip, where the native single-line field of Windows
+    // draws it, not in the middle; QLineEdit keeps one pixel above a top-aligned line, which the
+    // Windows field does not.
+    textBox->setAlignment(Qt::AlignTop | (control.alignment == form::Alignment::Centre
+                                              ? Qt::AlignHCenter
+                                              : Qt::AlignLeft));
+    textBox->setTextMargins(0, -1, 0, 0);
     textBox->setContextMenuPolicy(Qt::NoContextMenu);
     textBox->setFocusPolicy(Qt::NoFocus);
     textBox->setAcceptDrops(false);

@@ -3,7 +3,6 @@ the black-box driver that checks the running program from outside, and the scree
 the window's state as the X side sees them."""
 
 import os
-import subprocess
 import sys
 import time
 import unittest
@@ -13,32 +12,13 @@ from Xlib import X
 from program import (BLUE, CLIENT, DISPLAY_STRIP, LABEL, LINES, RED, STRIP_BACKGROUND,
                      RunningProgram, button_rect, face_of)
 from random_input import KEYS, RandomInput
+from wine import Wine
 from xsession import XSession, wait_until
 
 PROGRAM, DRIVER, *WINDOWS_TESTS = sys.argv[1:]
 del sys.argv[1:]
 RANDOM_EVENTS = int(os.environ.get("PROJECT1_WINE_RANDOM_EVENTS", "5000"))
 RANDOM_SEED = int(os.environ.get("PROJECT1_RANDOM_SEED", str(time.time_ns() % 1000000)))
-
-
-class Wine:
-    """A fresh Wine prefix in the session's scratch folder, and Windows programs run in it."""
-
-    def __init__(self, session):
-        self.env = dict(session.env)
-        self.env.update(WINEPREFIX=os.path.join(session.scratch, "wine"), WINEDEBUG="-all",
-                        WINEDLLOVERRIDES="mscoree,mshtml=", DBUS_SESSION_BUS_ADDRESS="disabled:")
-        subprocess.run(["wineboot", "-i"], env=self.env, check=True, timeout=180,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-
-    def run(self, *argv, timeout=120):
-        return subprocess.run(["wine", *argv], env=self.env, timeout=timeout,
-                              capture_output=True, text=True, errors="replace")
-
-    def close(self):
-        """Ends the prefix's wineserver and every Windows process it still runs."""
-        subprocess.run(["wineserver", "-k"], env=self.env, timeout=30)
-        subprocess.run(["wineserver", "-w"], env=self.env, timeout=30)
 
 
 class WindowsProgramUnderWine(unittest.TestCase):
