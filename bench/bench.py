@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Measures the program beside two references of the same window, on one private X server, in
 one run: start to mapped window and to first frame, click to pixels, instructions to the first
-frame, memory, idle cost and size; and the Windows program's start under Wine. Prints one table
-of medians with their spread, and each figure of ours as a ratio to the references."""
+frame, memory, idle cost and size; and the Windows program's start and size under Wine beside a
+bare Win32 window. Prints tables of medians with their spread, and each figure of ours as a ratio
+to the references."""
 
 import argparse
 import os
@@ -250,29 +251,48 @@ def measure(session, programs, args, label, results):
                 bench.instructions(program)]
 
 
-def measure_wine(session, exe, args, results):
+WINE = "Windows program under Wine"
+
+
+def measure_wine(session, exes, args, results):
+    """The Windows program and the bare Win32 window, started in turn under one Wine prefix."""
     env = dict(session.env)
     env.update(WINEPREFIX=os.path.join(session.scratch, "wine"), WINEDEBUG="-all",
                WINEDLLOVERRIDES="mscoree,mshtml=", DBUS_SESSION_BUS_ADDRESS="disabled:")
     # A persistent wineserver, as on a desktop where Windows programs already run.
     os.makedirs(env["WINEPREFIX"])
     subprocess.run(["wineserver", "-p"], env=env, check=True, timeout=30)
+    programs = [Program(name, ["wine", exe], env) for name, exe in exes]
     try:
         subprocess.run(["wineboot", "-i"], env=env, check=True, timeout=180,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         bench = Bench(session, args)
-        program = Program("Project1.exe", ["wine", exe], env)
-        bench.warm_up(program)
-        values = {}
+        for program in programs:
+            bench.warm_up(program)
         for _ in range(args.runs):
-            for key, value in bench.timed_run(program).items():
-                values.setdefault(key, []).append(value)
-        for key, value in values.items():
-            results.setdefault(("Windows program under Wine", key), {})["project1"] = value
+            for program in programs:
+                for key, value in bench.timed_run(program).items():
+                    results.setdefault((WINE, key), {}).setdefault(program.name, []).append(value)
     finally:
         subprocess.run(["wineserver", "-k"], env=env, timeout=30)
-    results.setdefault(("Windows program under Wine", "stripped executable (KiB)"), {})[
-        "project1"] = [os.path.getsize(exe) / 1024]
+    for name, exe in exes:
+        results.setdefault((WINE, "stripped executable (bytes)"), {})[name] = [
+            stripped_size(exe)]
+
+
+def wine_table(results, names):
+    """The Windows rows: each figure of the program, of the bare Win32 window, and their ratio."""
+    ours, bare = names
+    lines = [WINE, "  %-42s %18s %18s %9s" % ("", ours, bare, "ratio")]
+    for (label, key), values in results.items():
+        if label != WINE:
+            continue
+        ratio = "-"
+        if values.get(ours) and values.get(bare) and statistics.median(values[bare]):
+            ratio = "%.2f" % (statistics.median(values[ours]) / statistics.median(values[bare]))
+        lines.append("  %-42s %18s %18s %9s" % (key, spread(values.get(ours, [])),
+                                                 spread(values.get(bare, [])), ratio))
+    return "\n".join(lines)
 
 
 def table(results, names):
@@ -280,6 +300,8 @@ def table(results, names):
     lines = ["%-44s %18s %18s %18s %9s %9s" % ("", ours, plain, bare, "/plain Qt", "/Xlib")]
     section = None
     for (label, key), values in results.items():
+        if label == WINE:
+            continue
         if label != section:
             lines.append(label)
             section = label
@@ -301,6 +323,7 @@ def main():
     parser.add_argument("--plain-qt", required=True)
     parser.add_argument("--xlib", required=True)
     parser.add_argument("--windows-exe")
+    parser.add_argument("--windows-reference", help="the bare Win32 window, with --windows-exe")
     parser.add_argument("--runs", type=int, default=10)
     parser.add_argument("--clicks", type=int, default=10000)
     parser.add_argument("--idle", type=float, default=10)
@@ -324,10 +347,14 @@ def main():
     for program in programs:
         size = stripped_size(program.argv[0]) / 1024
         results.setdefault(("files", "stripped executable (KiB)"), {})[program.name] = [size]
-    if args.windows_exe:
+    wine_programs = [("Project1.exe", args.windows_exe), ("bare Win32", args.windows_reference)]
+    wine_programs = [(name, exe) for name, exe in wine_programs if exe]
+    if wine_programs:
         with XSession(window_manager=None) as session:
-            measure_wine(session, args.windows_exe, args, results)
+            measure_wine(session, wine_programs, args, results)
     print(table(results, names))
+    if len(wine_programs) == 2:
+        print(wine_table(results, [name for name, _ in wine_programs]))
 
 
 if __name__ == "__main__":

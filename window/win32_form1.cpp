@@ -40,8 +40,10 @@ ControlClass controlClass(const form::Control &control)
     const DWORD align = control.alignment == form::Alignment::Centre ? ES_CENTER : ES_LEFT;
     switch (control.kind) {
     case form::ControlKind::TextBox: return {L"EDIT", ES_AUTOHSCROLL | align, 0};
-    // The frame holds the number buttons, and the dialog keys walk into it.
-    case form::ControlKind::Frame: return {L"BUTTON", BS_GROUPBOX, WS_EX_CONTROLPARENT};
+    // The frame holds the number buttons, and the dialog keys walk into it; it draws nothing
+    // under them, since they paint all of their own rectangles.
+    case form::ControlKind::Frame:
+        return {L"BUTTON", BS_GROUPBOX | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT};
     case form::ControlKind::CommandButton: return {L"BUTTON", BS_OWNERDRAW | WS_TABSTOP, 0};
     case form::ControlKind::Label: return {L"STATIC", SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0};
     }

@@ -9,6 +9,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand)
     if (!window)
         return 1;
     ShowWindow(window, showCommand);
+    // Every control paints at once, not one control a turn of the message loop.
+    UpdateWindow(window);
 
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
