@@ -1,5 +1,7 @@
 #include "window/win32_display_accessible.h"
 
+#include <cwchar>
+
 namespace {
 
 bool isSelf(const VARIANT &child)
@@ -7,11 +9,23 @@ bool isSelf(const VARIANT &child)
     return child.vt == VT_I4 && child.lVal == CHILDID_SELF;
 }
 
+// A library from the system's own folder, never one of the same name beside the program.
+HMODULE systemLibrary(const wchar_t *name)
+{
+    wchar_t path[MAX_PATH];
+    const UINT length = GetSystemDirectoryW(path, MAX_PATH);
+    if (length == 0 || length + 1 + wcslen(name) >= MAX_PATH)
+        return nullptr;
+    path[length] = L'\\';
+    wcscpy(path + length + 1, name);
+    return LoadLibraryW(path);
+}
+
 // A function of a system library, loaded if need be; null where it is missing.
 template <typename Function>
 Function systemFunction(const wchar_t *library, const char *name)
 {
-    HMODULE module = LoadLibraryW(library);
+    HMODULE module = systemLibrary(library);
     return module ? reinterpret_cast<Function>(
                         reinterpret_cast<void (*)()>(GetProcAddress(module, name)))
                   : nullptr;
