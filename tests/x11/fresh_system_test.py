@@ -1,7 +1,8 @@
 """The Debian package on a fresh Debian 12: a minimal system made by debootstrap from the mirror
 this machine's apt uses, the package installed there by apt alone, the installed program started
 on the test's own X server and compared with the build's own program, then purged again with
-nothing left behind. piuparts runs the same install and purge on its own copy of that system.
+nothing left behind. piuparts, Debian's own installation tester, runs its install and purge test
+on its own copy of that system.
 
 Needs root (debootstrap, chroot) and the mirror. The packages it downloads are kept in a cache
 folder between runs."""
@@ -98,8 +99,8 @@ class FreshSystem(unittest.TestCase):
         debs = os.path.join(CACHE, "debootstrap")
         os.makedirs(debs, exist_ok=True)
         run("debootstrap", "--variant=minbase", "--cache-dir=" + debs, SUITE, cls.root, cls.mirror)
-        cls.base = os.path.join(cls.work, "base.tar")
-        run("tar", "-C", cls.root, "-cf", cls.base, ".")
+        cls.pristine = os.path.join(cls.work, "pristine")
+        run("cp", "-a", "--reflink=auto", cls.root, cls.pristine)
 
     @classmethod
     def tearDownClass(cls):
@@ -145,6 +146,24 @@ class FreshSystem(unittest.TestCase):
         self.assertEqual(self.installed_packages(), before_packages)
         left = sorted(files_of(self.root) ^ before_files)
         self.assertEqual(left, [], "files the purge left or took away")
+
+    def test_piuparts_installs_and_purges_it(self):
+        if not shutil.which("piuparts"):
+            self.skipTest("piuparts is not installed")
+        # piuparts copies the fresh system as it is, with the packages downloaded before.
+        archives = os.path.join(self.pristine, "var/cache/apt/archives")
+        for deb in glob.glob(os.path.join(CACHE, "apt", "*.deb")):
+            shutil.copy(deb, archives)
+        log = os.path.join(self.work, "piuparts.log")
+        try:
+            run("piuparts", "--distribution", SUITE, "--mirror", self.mirror,
+                "--existing-chroot", self.pristine, "--no-upgrade-test", "--tmpdir", self.work,
+                "--log-file", log, self.deb)
+        finally:
+            if os.path.exists(log):
+                with open(log) as lines:
+                    print("".join(line for line in lines if " INFO: PASS" in line or "FAIL" in line
+                                  or "ERROR" in line).strip())
 
     def check_installed_program_against_build(self):
         with XSession(window_manager="openbox") as session:
