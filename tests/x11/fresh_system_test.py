@@ -19,7 +19,7 @@ import unittest
 
 from Xlib import X
 
-from program import CLIENT, LABEL, BLUE, RunningProgram
+from program import BLUE, CLIENT, LABEL, RunningProgram, button_rect, face_of
 from window_icon import icon_images, desktop_icon_images
 from xsession import XSession
 
@@ -180,6 +180,10 @@ class FreshSystem(unittest.TestCase):
             self.assertEqual(session.geometry(installed.window)[2:], CLIENT)
             self.assertEqual(session.property(installed.window, "WM_NAME"), title)
             shot, _, _ = installed.shot()
+            for value in range(37):
+                x, y, width, height = button_rect(value)
+                for px, py in ((x + 4, y + 4), (x + width - 5, y + height - 5)):
+                    self.assertEqual(shot.pixel(shot.x + px, shot.y + py), face_of(value))
             x, y, _, height = LABEL
             self.assertGreater(shot.count(BLUE, shot.x + x, shot.y + y, CLIENT[0], height), 200,
                                "the golden line has hardly any ink")
