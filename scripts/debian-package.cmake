@@ -12,7 +12,8 @@ number shows its fixed line of four numbers. The window stays above all
 other windows and costs nothing while it waits.]])
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+# Its licence is not a free one (packaging/copyright), so its section is in the non-free area.
+set(CPACK_DEBIAN_PACKAGE_SECTION non-free/utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Qt's libraries come from the shared libraries the program links; its X11 platform plugin and
 # the faces that draw the window's fonts are loaded at run time, so they are named here.
