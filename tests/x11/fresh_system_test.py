@@ -119,7 +119,7 @@ class FreshSystem(unittest.TestCase):
         for deb in glob.glob(os.path.join(cached, "*.deb")):
             shutil.copy(deb, archives)
         try:
-            return self.in_system("apt-get", "-q", "-y", *arguments)
+            return self.in_system("apt-get", "-q", "-y", "-o", "Acquire::Retries=3", *arguments)
         finally:
             for deb in glob.glob(os.path.join(archives, "*.deb")):
                 if not os.path.exists(os.path.join(cached, os.path.basename(deb))):
