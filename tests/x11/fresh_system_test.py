@@ -121,9 +121,13 @@ class FreshSystem(unittest.TestCase):
         try:
             return self.in_system("apt-get", "-q", "-y", "-o", "Acquire::Retries=3", *arguments)
         finally:
-            for deb in glob.glob(os.path.join(archives, "*.deb")):
-                if not os.path.exists(os.path.join(cached, os.path.basename(deb))):
-                    shutil.copy(deb, cached)
+            # The cache keeps what the mirror still offers: autoclean drops outdated versions.
+            self.in_system("apt-get", "-q", "autoclean")
+            kept = {os.path.basename(deb) for deb in glob.glob(os.path.join(archives, "*.deb"))}
+            for name in set(os.listdir(cached)) - kept:
+                os.remove(os.path.join(cached, name))
+            for name in kept - set(os.listdir(cached)):
+                shutil.copy(os.path.join(archives, name), cached)
             self.in_system("apt-get", "clean")
 
     def installed_packages(self):
