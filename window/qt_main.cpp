@@ -2,6 +2,9 @@
 #include "window/qt_form1.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
 
 #include <cstdio>
 
@@ -13,6 +16,19 @@ void preferX11()
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
+// The icon the desktop entry names, carried by the program for window managers that show the
+// window's own icon. Read as PNG by name, so that Qt loads none of its image-format plugins.
+QIcon programIcon()
+{
+    QIcon icon;
+    for (const int size : {16, 32, 48}) {
+        QImageReader reader(QStringLiteral(":/icons/%1x%1/apps/project1.png").arg(size), "png");
+        reader.setAutoDetectImageFormat(false);
+        icon.addPixmap(QPixmap::fromImage(reader.read()));
+    }
+    return icon;
 }
 
 } // namespace
@@ -33,6 +49,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral(PROJECT1_NAME));
     QApplication::setApplicationVersion(QStringLiteral(PROJECT1_VERSION_TEXT));
     QGuiApplication::setDesktopFileName(QStringLiteral(PROJECT1_APP_ID));
+    QApplication::setWindowIcon(programIcon());
 
     Form1 window;
     window.show();

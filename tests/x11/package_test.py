@@ -1,9 +1,12 @@
 """The Debian package as a user gets it: built by cpack from the build, its metadata and files
-looked at with dpkg-deb, its desktop entry and AppStream file validated by Debian's validators,
-then installed into a throwaway root, the installed program started once, and removed again."""
+looked at with dpkg-deb, the package judged by lintian and the program by hardening-check, its
+desktop entry and AppStream file validated by Debian's validators, then installed into a
+throwaway root, the installed program started once, and removed again. Also the set-up's refusals:
+cpack without the tools that find the dependencies, install-packages without root or sudo."""
 
 import configparser
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -12,9 +15,11 @@ import unittest
 from Xlib import X
 
 from program import CLIENT, RunningProgram
+from window_icon import desktop_icon_images, icon_images
 from xsession import XSession
 
 BUILD = os.path.abspath(sys.argv.pop(1))
+SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 APP_ID = "example.c_seed_2610075d.Project1"
 DESKTOP = "usr/share/applications/%s.desktop" % APP_ID
 METAINFO = "usr/share/metainfo/%s.metainfo.xml" % APP_ID
@@ -45,7 +50,7 @@ class DebianPackage(unittest.TestCase):
 
     def test_name_version_and_dependencies(self):
         self.assertEqual(self.field("Package"), "project1")
-        self.assertEqual(self.field("Version"), "1.00")
+        self.assertEqual(self.field("Version"), "1.00-1")
         depends = [d.split()[0] for d in self.field("Depends").split(", ")]
         for package in ("libqt6widgets6", "libqt6gui6", "libqt6core6", "libxcb1", "libc6",
                         "qt6-qpa-plugins", "fonts-liberation2"):
@@ -59,11 +64,75 @@ class DebianPackage(unittest.TestCase):
         listing = run("dpkg-deb", "-c", self.deb).stdout
         files = {line.split()[-1].lstrip("./") for line in listing.splitlines()
                  if not line.startswith("d")}
-        expected = {"usr/bin/project1", DESKTOP, METAINFO,
+        expected = {"usr/bin/project1", DESKTOP, METAINFO, "usr/share/man/man1/project1.1.gz",
+                    "usr/share/doc/project1/copyright", "usr/share/doc/project1/changelog.Debian.gz",
+                    "usr/share/lintian/overrides/project1",
                     "usr/share/icons/hicolor/scalable/apps/%s.svg" % APP_ID}
         expected |= {"usr/share/icons/hicolor/%dx%d/apps/%s.png" % (s, s, APP_ID)
                      for s in (16, 22, 24, 32, 48, 64, 128, 256)}
         self.assertEqual(files, expected)
+
+    def test_lintian_finds_nothing(self):
+        # Its one override, for a changelog that closes no bug, is explained in the file itself.
+        result = run("lintian", "-EIL", "+pedantic", "--tag-display-limit", "0", self.deb)
+        self.assertEqual((result.returncode, result.stdout.strip()), (0, ""), result.stderr)
+
+    def test_program_is_hardened(self):
+        with tempfile.TemporaryDirectory() as root:
+            run("dpkg-deb", "-x", self.deb, root)
+            # Debian 12's own C start files carry no CET note, so no program built there can
+            # show control-flow protection; every other check must pass.
+            result = run("hardening-check", "--nocfprotection", os.path.join(root, "usr/bin/project1"))
+            print(result.stdout.strip())
+            self.assertEqual(result.returncode, 0, result.stdout)
+            self.assertIn("Stack protected: yes", result.stdout)
+
+    def test_manual_page_reads_cleanly(self):
+        with tempfile.TemporaryDirectory() as root:
+            run("dpkg-deb", "-x", self.deb, root)
+            page = run("man", "--warnings", "-l", os.path.join(root, "usr/share/man/man1/project1.1.gz"),
+                       env=dict(os.environ, MANWIDTH="80", LC_ALL="C.UTF-8"))
+            self.assertEqual((page.returncode, page.stderr), (0, ""))
+            for heading in ("NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "ENVIRONMENT",
+                            "EXIT STATUS"):
+                self.assertIn("\n" + heading + "\n", page.stdout)
+            self.assertIn("DISPLAY", page.stdout)
+
+    def test_package_step_refuses_without_its_tools(self):
+        for tool, reason in (("file", "file (package file)"),
+                             ("dpkg-shlibdeps", "dpkg-shlibdeps (package dpkg-dev)")):
+            with self.subTest(tool=tool), tempfile.TemporaryDirectory() as folder:
+                # A PATH with every program of this machine but the one tool.
+                tools = os.path.join(folder, "bin")
+                os.mkdir(tools)
+                for name in os.listdir("/usr/bin"):
+                    if name != tool:
+                        os.symlink(os.path.join("/usr/bin", name), os.path.join(tools, name))
+                made = run("cpack", "-G", "DEB", "-B", folder, "--config",
+                           os.path.join(BUILD, "CPackConfig.cmake"), cwd=BUILD,
+                           env=dict(os.environ, PATH=tools))
+                self.assertNotEqual(made.returncode, 0)
+                self.assertIn(reason, " ".join((made.stdout + made.stderr).split()))
+                self.assertFalse([f for f in os.listdir(folder) if f.endswith(".deb")])
+
+    def test_set_up_without_root_or_sudo_says_so(self):
+        with tempfile.TemporaryDirectory() as folder:
+            os.chmod(folder, 0o755)
+            shutil.copy(os.path.join(SOURCE, "scripts", "install-packages"), folder)
+            with open(os.path.join(folder, "debian-packages"), "w") as listing:
+                listing.write("run   project1-surely-not-installed\n")
+            tools = os.path.join(folder, "bin")
+            os.mkdir(tools)
+            for name in ("bash", "env", "dirname", "awk", "id", "dpkg-query", "cat"):
+                os.symlink(shutil.which(name), os.path.join(tools, name))
+            as_nobody = ([shutil.which("setpriv"), "--reuid=65534", "--regid=65534", "--clear-groups"]
+                         if os.geteuid() == 0 else [])
+            result = run(*as_nobody, os.path.join(tools, "bash"),
+                         os.path.join(folder, "install-packages"), "run", env={"PATH": tools})
+            self.assertEqual(result.returncode, 1)
+            self.assertNotIn("command not found", result.stderr)
+            self.assertIn("needs root, and sudo is not installed", result.stderr)
+            self.assertIn("project1-surely-not-installed", result.stderr)
 
     def test_desktop_entry_and_metainfo_pass_their_validators(self):
         with tempfile.TemporaryDirectory() as root:
@@ -93,6 +162,10 @@ class DebianPackage(unittest.TestCase):
                 self.assertEqual(session.geometry(program.window)[2:], CLIENT)
                 wm_class = session.property(program.window, "WM_CLASS").split(b"\0")[1].decode()
                 self.assertEqual(entry["Desktop Entry"]["StartupWMClass"], wm_class)
+                shown = icon_images(session, program.window)
+                named = desktop_icon_images(root)
+                self.assertEqual(sorted(shown), [16, 32, 48])
+                self.assertEqual(shown, {size: named.get(size) for size in shown})
                 session.client_message(program.window, "_NET_CLOSE_WINDOW", [X.CurrentTime, 2])
                 self.assertEqual(program.process.wait(10), 0)
 
