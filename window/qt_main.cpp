@@ -3,9 +3,22 @@
 
 #include <QApplication>
 
+#include <cerrno>
 #include <cstdio>
 
+#include <fcntl.h>
+
 namespace {
+
+// Standard input, output and error may be closed by whoever started the program; the next file
+// opened (the X connection, say) would then take their place and receive whatever is written to
+// standard error. /dev/null holds their places instead.
+void holdStandardDescriptors()
+{
+    for (int descriptor = 0; descriptor <= 2; ++descriptor)
+        if (fcntl(descriptor, F_GETFD) == -1 && errno == EBADF)
+            open("/dev/null", descriptor == 0 ? O_RDONLY : O_WRONLY);
+}
 
 // No Wayland protocol lets an ordinary window keep itself above the others, so under a Wayland
 // session that also offers an X display the program goes through X11, unless the user chose.
@@ -19,6 +32,7 @@ void preferX11()
 
 int main(int argc, char *argv[])
 {
+    holdStandardDescriptors();
     if (const QString problem = displayProblem(); !problem.isEmpty()) {
         std::fprintf(stderr, "project1: %s\n", qPrintable(problem));
         return 1;
