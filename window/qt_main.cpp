@@ -1,5 +1,6 @@
 #include "window/qt_display_check.h"
 #include "window/qt_form1.h"
+#include "window/qt_late_accessibility.h"
 
 #include <QApplication>
 
@@ -38,6 +39,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     preferX11();
+    LateAccessibility::keepQtOffTheSessionBus();
 
     // The program takes no command line: Qt sees the program's name only.
     char fallbackName[] = "project1";
@@ -47,6 +49,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral(PROJECT1_NAME));
     QApplication::setApplicationVersion(QStringLiteral(PROJECT1_VERSION_TEXT));
     QGuiApplication::setDesktopFileName(QStringLiteral(PROJECT1_APP_ID));
+    LateAccessibility accessibility;
 
     Form1 window;
     window.show();

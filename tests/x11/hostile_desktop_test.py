@@ -14,6 +14,7 @@ import unittest
 
 from Xlib import X
 
+from held_bus import HeldBus
 from program import BLUE, CLIENT, LABEL, RunningProgram, button_rect, face_of
 from xsession import XSession, wait_until
 
@@ -95,6 +96,33 @@ class StandardStreamsClosed(unittest.TestCase):
                     # exec keeps the shell's process id, by which the window is found.
                     works(self, session, env=env,
                           program=["/bin/sh", "-c", closing + '; exec "$0"', PROGRAM])
+
+
+class SessionBusThatDoesNotServe(unittest.TestCase):
+    """The window needs nothing of the session bus: it appears and works whatever the bus does."""
+
+    def test_the_window_shows_and_works(self):
+        with XSession(window_manager="openbox") as session:
+            wedged = HeldBus(session.scratch)
+            self.addCleanup(wedged.close)
+            refusing = os.path.join(session.scratch, "refusing-bus")
+            unheard = socket.socket(socket.AF_UNIX)
+            unheard.bind(refusing)
+            unheard.close()
+            absent = {k: v for k, v in session.env.items() if k != "DBUS_SESSION_BUS_ADDRESS"}
+            cases = {
+                "a bus that accepts and never answers": dict(
+                    session.env, DBUS_SESSION_BUS_ADDRESS=wedged.address),
+                "a bus that refuses": dict(
+                    session.env, DBUS_SESSION_BUS_ADDRESS="unix:path=" + refusing),
+                "no bus": absent,
+            }
+            for name, env in cases.items():
+                with self.subTest(name):
+                    program = works(self, session, env=env)
+                    said = program.process.stderr.read().decode(errors="replace")
+                    self.assertEqual(said, "")
+            self.assertTrue(wedged.accepted, "the program never tried the wedged bus")
 
 
 def silent_x_display():
