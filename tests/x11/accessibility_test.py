@@ -31,9 +31,12 @@ def start_accessibility(session):
     import pyatspi
 
 
-def find_window():
+def find_window(process=None):
+    """The program's window on the accessibility bus; of the given process, when one is given."""
     for application in pyatspi.Registry.getDesktop(0):
         if application is None or application.name != "Project1":
+            continue
+        if process is not None and application.get_process_id() != process.pid:
             continue
         for window in application:
             if window is not None and window.name == TITLE:
@@ -57,7 +60,8 @@ class ThroughAtSpi(unittest.TestCase):
         try:
             start_accessibility(cls.session)
             cls.program = RunningProgram(cls.session, PROGRAM)
-            cls.window = wait_until(cls.find_window, 20, "the window on the accessibility bus")
+            cls.window = wait_until(lambda: find_window(cls.program.process), 20,
+                                    "the window on the accessibility bus")
         except BaseException:
             cls.session.close()
             raise
@@ -66,10 +70,6 @@ class ThroughAtSpi(unittest.TestCase):
     def tearDownClass(cls):
         cls.program.end()
         cls.session.close()
-
-    @classmethod
-    def find_window(cls):
-        return find_window()
 
     def all_of_role(self, role):
         return pyatspi.findAllDescendants(self.window, lambda item: item.getRole() == role)
@@ -167,6 +167,25 @@ class ThroughAtSpi(unittest.TestCase):
         self.assertEqual(label.name, GOLDEN_LINE)
 
 
+class SwitchedOnLater(unittest.TestCase):
+    """Accessibility switched on while the program runs, as when the user starts a screen reader:
+    the program joins then."""
+
+    def test_the_program_joins_when_accessibility_is_switched_on(self):
+        with XSession(window_manager="openbox") as session:
+            start_accessibility(session)
+            switch_accessibility_on(False)
+            program = RunningProgram(session, PROGRAM)
+            self.addCleanup(program.end)
+            program.click_number(17)
+            wait_until(program.red_in_display, what="the line of 17")
+            self.assertIsNone(find_window(program.process))
+            switch_accessibility_on()
+            window = wait_until(lambda: find_window(program.process), 20,
+                                "the window on the accessibility bus")
+            self.assertEqual(window.getRole(), pyatspi.ROLE_FRAME)
+
+
 class SessionBusThatAnswersLate(unittest.TestCase):
     """The window works at once while the session bus keeps it waiting; the program joins the
     accessibility bus once the session bus answers."""
@@ -182,9 +201,10 @@ class SessionBusThatAnswersLate(unittest.TestCase):
             program.click_number(17)
             wait_until(program.red_in_display, what="the line of 17")
             self.assertTrue(held.accepted, "the program never tried the session bus")
-            self.assertIsNone(find_window())
+            self.assertIsNone(find_window(program.process))
             held.release()
-            window = wait_until(find_window, 20, "the window on the accessibility bus")
+            window = wait_until(lambda: find_window(program.process), 20,
+                                "the window on the accessibility bus")
             self.assertEqual(window.getRole(), pyatspi.ROLE_FRAME)
 
 
