@@ -37,6 +37,8 @@ LateAccessibility::LateAccessibility()
         return;
     }
     qunsetenv(addressVariable);
+    if (!QSpiAccessibleBridge::instance())
+        return; // a platform that does not speak AT-SPI
     QDBusConnection::disconnectFromBus(connectionName); // the failed one, so that a real one may take the name
     reachable->self = this;
     lookUpAccessibilityBus([reachable = reachable](const std::string &found) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 
+class QAccessibleEvent;
 class QSpiAccessibleBridge;
 
 // Qt's AT-SPI bridge asks the session bus for the accessibility bus on the main thread as soon
@@ -27,7 +28,7 @@ private:
     };
 
     void join(const QString &address);
-    static void forward(class QAccessibleEvent *event);
+    static void forward(QAccessibleEvent *event);
 
     std::shared_ptr<Reachable> reachable = std::make_shared<Reachable>();
     std::unique_ptr<QSpiAccessibleBridge> bridge;

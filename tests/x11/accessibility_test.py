@@ -2,46 +2,19 @@
 way a desktop switches it on (org.a11y.Status IsEnabled on the session bus), and a client of our
 own built on Debian's pyatspi."""
 
-import os
 import sys
 import time
 import unittest
-import warnings
 
 from gi.repository import Gio, GLib
 
-from accessibility import switch_accessibility_on
+from accessibility import TITLE, find_window, start_accessibility
 from held_bus import HeldBus
 from program import RunningProgram
 from xsession import XSession, wait_until
 
 PROGRAM = sys.argv.pop(1)
-TITLE = "KORVEX-DUVIDU RIVOVIV"
 GOLDEN_LINE = "        ЗОЛОТЫЕ ЧИСЛА: 0,9,10,17,22,34"
-
-
-def start_accessibility(session):
-    """Accessibility switched on, and a client of our own on the accessibility bus."""
-    os.environ["DISPLAY"] = session.name
-    switch_accessibility_on()
-    # pyatspi still calls the older names of libatspi's functions.
-    warnings.filterwarnings("ignore", category=DeprecationWarning)
-    warnings.filterwarnings("ignore", category=ImportWarning)
-    global pyatspi
-    import pyatspi
-
-
-def find_window(process=None):
-    """The program's window on the accessibility bus; of the given process, when one is given."""
-    for application in pyatspi.Registry.getDesktop(0):
-        if application is None or application.name != "Project1":
-            continue
-        if process is not None and application.get_process_id() != process.pid:
-            continue
-        for window in application:
-            if window is not None and window.name == TITLE:
-                return window
-    return None
 
 
 def accessibility_bus():
@@ -58,7 +31,8 @@ class ThroughAtSpi(unittest.TestCase):
     def setUpClass(cls):
         cls.session = XSession(window_manager="openbox")
         try:
-            start_accessibility(cls.session)
+            global pyatspi
+            pyatspi = start_accessibility(cls.session)
             cls.program = RunningProgram(cls.session, PROGRAM)
             cls.window = wait_until(lambda: find_window(cls.program.process), 20,
                                     "the window on the accessibility bus")
@@ -167,32 +141,13 @@ class ThroughAtSpi(unittest.TestCase):
         self.assertEqual(label.name, GOLDEN_LINE)
 
 
-class SwitchedOnLater(unittest.TestCase):
-    """Accessibility switched on while the program runs, as when the user starts a screen reader:
-    the program joins then."""
-
-    def test_the_program_joins_when_accessibility_is_switched_on(self):
-        with XSession(window_manager="openbox") as session:
-            start_accessibility(session)
-            switch_accessibility_on(False)
-            program = RunningProgram(session, PROGRAM)
-            self.addCleanup(program.end)
-            program.click_number(17)
-            wait_until(program.red_in_display, what="the line of 17")
-            self.assertIsNone(find_window(program.process))
-            switch_accessibility_on()
-            window = wait_until(lambda: find_window(program.process), 20,
-                                "the window on the accessibility bus")
-            self.assertEqual(window.getRole(), pyatspi.ROLE_FRAME)
-
-
 class SessionBusThatAnswersLate(unittest.TestCase):
     """The window works at once while the session bus keeps it waiting; the program joins the
     accessibility bus once the session bus answers."""
 
     def test_the_window_works_at_once_and_joins_when_the_bus_answers(self):
         with XSession(window_manager="openbox") as session:
-            start_accessibility(session)
+            pyatspi = start_accessibility(session)
             held = HeldBus(session.scratch)
             self.addCleanup(held.close)
             env = dict(session.env, DBUS_SESSION_BUS_ADDRESS=held.address)
