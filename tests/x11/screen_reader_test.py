@@ -1,6 +1,7 @@
 """What a blind user hears: the real screen reader, Orca, on the test's session, its speech
 written to its debug log ("SPEECH OUTPUT") instead of a sound device."""
 
+import codecs
 import json
 import os
 import re
@@ -8,12 +9,11 @@ import sys
 import threading
 import unittest
 
-from accessibility import switch_accessibility_on
+from accessibility import TITLE, switch_accessibility_on
 from program import RunningProgram
 from xsession import XSession, wait_until
 
 PROGRAM = sys.argv.pop(1)
-TITLE = "KORVEX-DUVIDU RIVOVIV"
 
 
 class Orca:
@@ -29,6 +29,8 @@ class Orca:
         self.reader.start()
         preferences = os.path.join(session.scratch, "orca")
         os.makedirs(preferences)
+        # A speech server factory that does not exist: Orca finds no speech server and starts
+        # none, and still logs every utterance.
         silent = {"speechServerFactory": "none", "speechFactoryModules": [],
                   "enableBraille": False, "enableSound": False}
         with open(os.path.join(preferences, "user-settings.conf"), "w") as file:
@@ -41,6 +43,7 @@ class Orca:
         wait_until(lambda: "ORCA: ATSPI registry initialized." in self.text(), 30, "Orca's start")
 
     def _read(self):
+        decoder = codecs.getincrementaldecoder("utf-8")(errors="replace")
         while True:
             try:
                 chunk = os.read(self.terminal, 65536)
@@ -48,7 +51,7 @@ class Orca:
                 return  # Orca has ended and closed the terminal
             if not chunk:
                 return
-            self.lines.append(chunk.decode(errors="replace").replace("\r", ""))
+            self.lines.append(decoder.decode(chunk).replace("\r", ""))
 
     def text(self):
         return "".join(self.lines)
