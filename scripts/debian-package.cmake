@@ -12,7 +12,10 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 # Qt's libraries come from the shared libraries the program links; its X11 platform plugin and
-# the faces that draw the window's fonts are loaded at run time, so they are named here.
+# the faces that draw the window's fonts are loaded at run time, so they are named here. The
+# program uses Qt's AT-SPI bridge, whose interface may change with every Qt release: it needs
+# the very Qt it was built with.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation2")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "qt6-qpa-plugins, fonts-liberation2, qt6-base-abi (= ${Qt6Gui_VERSION})")
 include(CPack)
