@@ -3,7 +3,9 @@
 #include "window/accessibility_bus_lookup.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QDBusConnection>
+#include <QWidget>
 #include <QtGui/private/qspiaccessiblebridge_p.h>
 
 namespace {
@@ -77,6 +79,25 @@ void LateAccessibility::join(const QString &address)
     bridge->enabledChanged(true);
     joined = bridge.get();
     QAccessible::installUpdateHandler(&LateAccessibility::forward);
+    announceActiveWindow();
+}
+
+// The window may have become active and given the focus to its first button before the bridge
+// joined; assistive technologies hear of both now, as they would have then. Qt's AT-SPI adaptor
+// reports only activations that come from the window system, so it is told directly.
+void LateAccessibility::announceActiveWindow()
+{
+    QWidget *window = QApplication::activeWindow();
+    if (!window)
+        return;
+    for (QObject *part : bridge->children())
+        if (part->inherits("AtSpiAdaptor"))
+            QMetaObject::invokeMethod(part, "windowActivated", Q_ARG(QObject *, window),
+                                      Q_ARG(bool, true));
+    if (QWidget *focus = QApplication::focusWidget()) {
+        QAccessibleEvent focused(focus, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focused);
+    }
 }
 
 void LateAccessibility::forward(QAccessibleEvent *event)

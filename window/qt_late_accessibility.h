@@ -28,6 +28,7 @@ private:
     };
 
     void join(const QString &address);
+    void announceActiveWindow();
     static void forward(QAccessibleEvent *event);
 
     std::shared_ptr<Reachable> reachable = std::make_shared<Reachable>();

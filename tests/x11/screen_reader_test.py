@@ -10,6 +10,7 @@ import threading
 import unittest
 
 from accessibility import TITLE, switch_accessibility_on
+from held_bus import HeldBus
 from program import RunningProgram
 from xsession import XSession, wait_until
 
@@ -110,6 +111,23 @@ class HeardThroughOrca(unittest.TestCase):
         wait_until(lambda: any("17-9-0-23" in said for said in self.orca.said_since(mark)), 20,
                    "the line of 17 spoken")
         print("on Space, Orca said: %r" % self.orca.said_since(mark))
+
+    def test_a_window_active_before_the_session_bus_answers_is_announced_then(self):
+        held = HeldBus(self.session.scratch)
+        self.addCleanup(held.close)
+        start = len(self.orca.spoken())
+        program = RunningProgram(self.session, PROGRAM,
+                                 env=dict(self.session.env, DBUS_SESSION_BUS_ADDRESS=held.address))
+        self.addCleanup(program.end)
+        wait_until(lambda: self.session.active_window() == program.window.id, 20,
+                   "the window active")
+        self.assertEqual(self.orca.said_since(start), [])
+        held.release()
+        wait_until(lambda: TITLE + " frame." in self.orca.said_since(start), 20,
+                   "the title spoken")
+        wait_until(lambda: "0 push button." in self.orca.said_since(start), 20,
+                   "the first button spoken")
+        print("once the session bus answered, Orca said: %r" % self.orca.said_since(start))
 
 
 if __name__ == "__main__":
