@@ -13,17 +13,31 @@ from gi.repository import Gio, GLib  # noqa: E402
 TITLE = "KORVEX-DUVIDU RIVOVIV"
 
 
+def keep_accessibility_settings_in_memory():
+    """The accessibility bus's launcher, which the session bus starts on demand, keeps its
+    settings in memory: nothing written to the user's settings, nothing read from earlier runs."""
+    bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                  "UpdateActivationEnvironment",
+                  GLib.Variant("(a{ss})", ({"GSETTINGS_BACKEND": "memory"},)), None,
+                  Gio.DBusCallFlags.NONE, 10000, None)
+
+
 def switch_accessibility_on():
+    keep_accessibility_settings_in_memory()
     bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
     status = GLib.Variant("(ssv)", ("org.a11y.Status", "IsEnabled", GLib.Variant("b", True)))
     bus.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
                   status, None, Gio.DBusCallFlags.NONE, 10000, None)
 
 
-def start_accessibility(session):
-    """Switches accessibility on for the session's display; gives pyatspi, connected."""
+def start_accessibility(session, switch_on=True):
+    """Switches accessibility on for the session's display, unless told not to; gives pyatspi,
+    connected to the accessibility bus."""
     os.environ["DISPLAY"] = session.name
-    switch_accessibility_on()
+    keep_accessibility_settings_in_memory()
+    if switch_on:
+        switch_accessibility_on()
     # pyatspi still calls the older names of libatspi's functions.
     warnings.filterwarnings("ignore", category=DeprecationWarning)
     warnings.filterwarnings("ignore", category=ImportWarning)

@@ -5,7 +5,7 @@ nothing has switched accessibility on before."""
 import sys
 import unittest
 
-from accessibility import find_window, start_accessibility
+from accessibility import find_window, start_accessibility, switch_accessibility_on
 from program import RunningProgram
 from xsession import XSession, wait_until
 
@@ -19,7 +19,10 @@ class SwitchedOnLater(unittest.TestCase):
             self.addCleanup(program.end)
             program.click_number(17)
             wait_until(program.red_in_display, what="the line of 17")
-            pyatspi = start_accessibility(session)
+            # Our client starts the accessibility bus, without switching accessibility on.
+            pyatspi = start_accessibility(session, switch_on=False)
+            self.assertIsNone(find_window(program.process))
+            switch_accessibility_on()
             window = wait_until(lambda: find_window(program.process), 20,
                                 "the window on the accessibility bus")
             self.assertEqual(window.getRole(), pyatspi.ROLE_FRAME)
