@@ -13,18 +13,21 @@ from gi.repository import Gio, GLib  # noqa: E402
 TITLE = "KORVEX-DUVIDU RIVOVIV"
 
 
-def keep_accessibility_settings_in_memory():
-    """The accessibility bus's launcher, which the session bus starts on demand, keeps its
-    settings in memory: nothing written to the user's settings, nothing read from earlier runs."""
+def prepare_accessibility_services(session):
+    """The accessibility bus's launcher, which the session bus starts on demand, works for this
+    session alone: its display, its bus socket in the session's own runtime folder (by default it
+    is named after the display's number in the user's cache, where test sessions that run at the
+    same time would meet), and its settings in memory (nothing read from earlier runs, nothing
+    written into the user's settings)."""
     bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    environment = {"DISPLAY": session.name, "XDG_RUNTIME_DIR": session.scratch,
+                   "GSETTINGS_BACKEND": "memory"}
     bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                  "UpdateActivationEnvironment",
-                  GLib.Variant("(a{ss})", ({"GSETTINGS_BACKEND": "memory"},)), None,
+                  "UpdateActivationEnvironment", GLib.Variant("(a{ss})", (environment,)), None,
                   Gio.DBusCallFlags.NONE, 10000, None)
 
 
 def switch_accessibility_on():
-    keep_accessibility_settings_in_memory()
     bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
     status = GLib.Variant("(ssv)", ("org.a11y.Status", "IsEnabled", GLib.Variant("b", True)))
     bus.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
@@ -35,7 +38,7 @@ def start_accessibility(session, switch_on=True):
     """Switches accessibility on for the session's display, unless told not to; gives pyatspi,
     connected to the accessibility bus."""
     os.environ["DISPLAY"] = session.name
-    keep_accessibility_settings_in_memory()
+    prepare_accessibility_services(session)
     if switch_on:
         switch_accessibility_on()
     # pyatspi still calls the older names of libatspi's functions.

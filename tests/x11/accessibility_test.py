@@ -26,24 +26,40 @@ def accessibility_bus():
     return Gio.DBusConnection.new_for_address_sync(address, flags, None, None)
 
 
+# One X session for the whole run: the accessibility registry, started once for the session bus,
+# stays with the X display it first met.
+session = None
+
+
+def setUpModule():
+    global session, pyatspi
+    session = XSession(window_manager="openbox")
+    try:
+        pyatspi = start_accessibility(session)
+    except BaseException:
+        session.close()
+        raise
+
+
+def tearDownModule():
+    session.close()
+
+
 class ThroughAtSpi(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.session = XSession(window_manager="openbox")
+        cls.session = session
+        cls.program = RunningProgram(session, PROGRAM)
         try:
-            global pyatspi
-            pyatspi = start_accessibility(cls.session)
-            cls.program = RunningProgram(cls.session, PROGRAM)
             cls.window = wait_until(lambda: find_window(cls.program.process), 20,
                                     "the window on the accessibility bus")
         except BaseException:
-            cls.session.close()
+            cls.program.end()
             raise
 
     @classmethod
     def tearDownClass(cls):
         cls.program.end()
-        cls.session.close()
 
     def all_of_role(self, role):
         return pyatspi.findAllDescendants(self.window, lambda item: item.getRole() == role)
@@ -146,21 +162,19 @@ class SessionBusThatAnswersLate(unittest.TestCase):
     accessibility bus once the session bus answers."""
 
     def test_the_window_works_at_once_and_joins_when_the_bus_answers(self):
-        with XSession(window_manager="openbox") as session:
-            pyatspi = start_accessibility(session)
-            held = HeldBus(session.scratch)
-            self.addCleanup(held.close)
-            env = dict(session.env, DBUS_SESSION_BUS_ADDRESS=held.address)
-            program = RunningProgram(session, PROGRAM, env=env)
-            self.addCleanup(program.end)
-            program.click_number(17)
-            wait_until(program.red_in_display, what="the line of 17")
-            self.assertTrue(held.accepted, "the program never tried the session bus")
-            self.assertIsNone(find_window(program.process))
-            held.release()
-            window = wait_until(lambda: find_window(program.process), 20,
-                                "the window on the accessibility bus")
-            self.assertEqual(window.getRole(), pyatspi.ROLE_FRAME)
+        held = HeldBus(session.scratch)
+        self.addCleanup(held.close)
+        env = dict(session.env, DBUS_SESSION_BUS_ADDRESS=held.address)
+        program = RunningProgram(session, PROGRAM, env=env)
+        self.addCleanup(program.end)
+        program.click_number(17)
+        wait_until(program.red_in_display, what="the line of 17")
+        self.assertTrue(held.accepted, "the program never tried the session bus")
+        self.assertIsNone(find_window(program.process))
+        held.release()
+        window = wait_until(lambda: find_window(program.process), 20,
+                            "the window on the accessibility bus")
+        self.assertEqual(window.getRole(), pyatspi.ROLE_FRAME)
 
 
 if __name__ == "__main__":

@@ -9,7 +9,7 @@ import sys
 import threading
 import unittest
 
-from accessibility import TITLE, switch_accessibility_on
+from accessibility import TITLE, start_accessibility
 from held_bus import HeldBus
 from program import RunningProgram
 from xsession import XSession, wait_until
@@ -78,8 +78,7 @@ class HeardThroughOrca(unittest.TestCase):
     def setUpClass(cls):
         cls.session = XSession(window_manager="openbox")
         try:
-            os.environ["DISPLAY"] = cls.session.name
-            switch_accessibility_on()
+            start_accessibility(cls.session)
             cls.orca = Orca(cls.session)
         except BaseException:
             cls.session.close()
