@@ -109,18 +109,20 @@ std::string busAddress(DBusConnection *bus)
     return address;
 }
 
-// Until the accessibility bus's service starts or its status changes.
+// Until the accessibility bus's service starts or its status changes. A signal may have come in
+// already, while the last answers were awaited: those waiting are looked at first.
 bool waitForChange(DBusConnection *bus)
 {
-    while (dbus_connection_read_write(bus, -1)) {
+    for (;;) {
         while (DBusMessage *message = dbus_connection_pop_message(bus)) {
             const bool signal = dbus_message_get_type(message) == DBUS_MESSAGE_TYPE_SIGNAL;
             dbus_message_unref(message);
             if (signal)
                 return true;
         }
+        if (!dbus_connection_read_write(bus, -1))
+            return false; // the session bus went away
     }
-    return false; // the session bus went away
 }
 
 void lookUp(const std::function<void(const std::string &)> &found)
