@@ -15,13 +15,12 @@ TITLE = "KORVEX-DUVIDU RIVOVIV"
 
 def prepare_accessibility_services(session):
     """The accessibility bus's launcher, which the session bus starts on demand, works for this
-    session alone: its display, its bus socket in the session's own runtime folder (by default it
-    is named after the display's number in the user's cache, where test sessions that run at the
-    same time would meet), and its settings in memory (nothing read from earlier runs, nothing
-    written into the user's settings)."""
+    session alone: its bus socket in the session's own runtime folder (by default it is named
+    after the display's number in the user's cache, where test sessions that run at the same time
+    would meet), and its settings in memory (nothing read from earlier runs, nothing written into
+    the user's settings)."""
     bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
-    environment = {"DISPLAY": session.name, "XDG_RUNTIME_DIR": session.scratch,
-                   "GSETTINGS_BACKEND": "memory"}
+    environment = {"XDG_RUNTIME_DIR": session.scratch, "GSETTINGS_BACKEND": "memory"}
     bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
                   "UpdateActivationEnvironment", GLib.Variant("(a{ss})", (environment,)), None,
                   Gio.DBusCallFlags.NONE, 10000, None)

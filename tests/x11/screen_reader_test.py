@@ -9,7 +9,7 @@ import sys
 import threading
 import unittest
 
-from accessibility import TITLE, start_accessibility
+from accessibility import TITLE, prepare_accessibility_services, switch_accessibility_on
 from held_bus import HeldBus
 from program import RunningProgram
 from xsession import XSession, wait_until
@@ -78,7 +78,11 @@ class HeardThroughOrca(unittest.TestCase):
     def setUpClass(cls):
         cls.session = XSession(window_manager="openbox")
         try:
-            start_accessibility(cls.session)
+            # The test itself stays off the accessibility bus: a client there that answers no
+            # calls would hold up Orca, which asks every application there as it starts.
+            os.environ["DISPLAY"] = cls.session.name
+            prepare_accessibility_services(cls.session)
+            switch_accessibility_on()
             cls.orca = Orca(cls.session)
         except BaseException:
             cls.session.close()
