@@ -16,9 +16,12 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION non-free/utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Qt's libraries come from the shared libraries the program links; its X11 platform plugin and
-# the faces that draw the window's fonts are loaded at run time, so they are named here.
+# the faces that draw the window's fonts are loaded at run time, so they are named here. The
+# program uses Qt's AT-SPI bridge, whose interface may change with every Qt release: it needs
+# the very Qt it was built with.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation2")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "qt6-qpa-plugins, fonts-liberation2, qt6-base-abi (= ${Qt6Gui_VERSION})")
 
 # Checks that stop cpack, with the reason, before it could make a package with wrong dependencies
 # or an unhardened program, and the date every file in the package carries.

@@ -4,6 +4,7 @@
 #include "placement/module1.h"
 #include "placement/x11_connection.h"
 #include "window/form_description.h"
+#include "window/qt_accessible_form.h"
 #include "window/qt_etched_frame.h"
 #include "window/qt_fonts.h"
 #include "window/qt_number_button.h"
@@ -114,6 +115,7 @@ xcb_connection_t *xcbConnection()
 
 Form1::Form1()
 {
+    installAccessibleForm();
     const form::Window &window = form::Form1.window;
     setObjectName(qtText(window.name));
     setWindowTitle(qtText(window.title));

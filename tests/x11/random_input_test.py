@@ -8,9 +8,8 @@ import os
 import sys
 import time
 import unittest
-import warnings
 
-from accessibility import switch_accessibility_on
+from accessibility import start_accessibility
 from process_state import memory_kib, settle
 from program import CLIENT, LINES, RunningProgram
 from random_input import RandomInput
@@ -26,13 +25,8 @@ class RandomStream(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.session = XSession(window_manager="openbox")
-        os.environ["DISPLAY"] = cls.session.name
-        switch_accessibility_on()
-        # pyatspi still calls the older names of libatspi's functions.
-        warnings.filterwarnings("ignore", category=DeprecationWarning)
-        warnings.filterwarnings("ignore", category=ImportWarning)
         global pyatspi
-        import pyatspi
+        pyatspi = start_accessibility(cls.session)
 
     @classmethod
     def tearDownClass(cls):
@@ -40,7 +34,7 @@ class RandomStream(unittest.TestCase):
 
     def display_text(self, window):
         [display] = pyatspi.findAllDescendants(
-            window, lambda item: item.getRole() == pyatspi.ROLE_TEXT)
+            window, lambda item: item.getRole() == pyatspi.ROLE_STATUS_BAR)
         return display.queryText().getText(0, -1)
 
     def accessible_window(self):

@@ -1,0 +1,137 @@
+"""What a blind user hears: the real screen reader, Orca, on the test's session, its speech
+written to its debug log ("SPEECH OUTPUT") instead of a sound device."""
+
+import codecs
+import json
+import os
+import re
+import sys
+import threading
+import unittest
+
+from accessibility import TITLE, prepare_accessibility_services, switch_accessibility_on
+from held_bus import HeldBus
+from program import RunningProgram
+from xsession import XSession, wait_until
+
+PROGRAM = sys.argv.pop(1)
+
+
+class Orca:
+    """Orca with settings of its own and no speech server: it logs what it would say. Its log is
+    a terminal, which Python writes line by line, where a file would get its lines in blocks."""
+
+    def __init__(self, session):
+        self.session = session
+        self.lines = []
+        # The test holds the terminal open too: without any writer, reads would fail at once.
+        self.terminal, self.log = os.openpty()
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
+        preferences = os.path.join(session.scratch, "orca")
+        os.makedirs(preferences)
+        # A speech server factory that does not exist: Orca finds no speech server and starts
+        # none, and still logs every utterance.
+        silent = {"speechServerFactory": "none", "speechFactoryModules": [],
+                  "enableBraille": False, "enableSound": False}
+        with open(os.path.join(preferences, "user-settings.conf"), "w") as file:
+            json.dump({"general": dict(silent, startingProfile=["Default", "default"]),
+                       "profiles": {"default": dict(silent, profile=["Default", "default"])},
+                       "pronunciations": {}, "keybindings": {}}, file)
+        self.errors = open(os.path.join(session.scratch, "orca.err"), "w")
+        self.process = session.start(["orca", "--debug-file", os.ttyname(self.log), "-u",
+                                      preferences], stderr=self.errors)
+        wait_until(lambda: "ORCA: ATSPI registry initialized." in self.text(), 30, "Orca's start")
+
+    def _read(self):
+        decoder = codecs.getincrementaldecoder("utf-8")(errors="replace")
+        while True:
+            try:
+                chunk = os.read(self.terminal, 65536)
+            except OSError:
+                return  # Orca has ended and closed the terminal
+            if not chunk:
+                return
+            self.lines.append(decoder.decode(chunk).replace("\r", ""))
+
+    def text(self):
+        return "".join(self.lines)
+
+    def spoken(self):
+        """Every utterance so far, in order."""
+        return re.findall(r"SPEECH OUTPUT: '(.*?)'", self.text())
+
+    def said_since(self, start):
+        return self.spoken()[start:]
+
+    def end(self):
+        status = self.session.end(self.process)
+        os.close(self.log)
+        self.reader.join(5)
+        os.close(self.terminal)
+        self.errors.close()
+        return status
+
+
+class HeardThroughOrca(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.session = XSession(window_manager="openbox")
+        try:
+            # The test itself stays off the accessibility bus: a client there that answers no
+            # calls would hold up Orca, which asks every application there as it starts.
+            os.environ["DISPLAY"] = cls.session.name
+            prepare_accessibility_services(cls.session)
+            switch_accessibility_on()
+            cls.orca = Orca(cls.session)
+        except BaseException:
+            cls.session.close()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.orca.end()
+        cls.session.close()
+
+    def test_activation_focus_and_press(self):
+        start = len(self.orca.spoken())
+        program = RunningProgram(self.session, PROGRAM)
+        self.addCleanup(program.end)
+
+        def heard(utterance, since):
+            return lambda: utterance in self.orca.said_since(since)
+
+        wait_until(heard(TITLE + " frame.", start), 20, "the title spoken")
+        wait_until(heard("0 push button.", start), 20, "the first button spoken")
+        print("on the window's activation, Orca said: %r" % self.orca.said_since(start))
+        for value in range(1, 18):
+            mark = len(self.orca.spoken())
+            self.session.key("Tab")
+            wait_until(heard("%d push button." % value, mark), 20, "button %d spoken" % value)
+        print("on the focus of 17, Orca said: %r" % self.orca.said_since(mark))
+        mark = len(self.orca.spoken())
+        self.session.key("space")
+        wait_until(lambda: any("17-9-0-23" in said for said in self.orca.said_since(mark)), 20,
+                   "the line of 17 spoken")
+        print("on Space, Orca said: %r" % self.orca.said_since(mark))
+
+    def test_a_window_active_before_the_session_bus_answers_is_announced_then(self):
+        held = HeldBus(self.session.scratch)
+        self.addCleanup(held.close)
+        start = len(self.orca.spoken())
+        program = RunningProgram(self.session, PROGRAM,
+                                 env=dict(self.session.env, DBUS_SESSION_BUS_ADDRESS=held.address))
+        self.addCleanup(program.end)
+        wait_until(lambda: self.session.active_window() == program.window.id, 20,
+                   "the window active")
+        self.assertEqual(self.orca.said_since(start), [])
+        held.release()
+        wait_until(lambda: TITLE + " frame." in self.orca.said_since(start), 20,
+                   "the title spoken")
+        wait_until(lambda: "0 push button." in self.orca.said_since(start), 20,
+                   "the first button spoken")
+        print("once the session bus answered, Orca said: %r" % self.orca.said_since(start))
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
