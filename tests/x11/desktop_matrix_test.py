@@ -1,0 +1,136 @@
+"""The program under one real window manager, as a person and the desktop's other clients would
+use it: it stays above a later, activated window by the screen's pixels, unmoved and at its own
+size through the requests any client may send, gives the focus back through a minimize, and
+closes through the window manager.
+
+    desktop_matrix_test.py PROGRAM WINDOW_MANAGER"""
+
+import sys
+import time
+import unittest
+
+from Xlib import X, Xatom
+
+from program import CLIENT, RunningProgram, button_rect
+from xsession import XSession, wait_until
+
+PROGRAM, WINDOW_MANAGER = sys.argv[1:3]
+del sys.argv[1:3]
+
+GREEN = (0, 255, 0)
+OTHER = 0xff00ff
+SETTLE = 0.5  # lets a window manager act on a request before the screen is looked at
+
+MAXIMIZE = "maximize"
+RESIZE = "resize"
+MOVERESIZE = "_NET_MOVERESIZE_WINDOW"
+FULLSCREEN = "fullscreen"
+REQUESTS = (MAXIMIZE, RESIZE, MOVERESIZE, FULLSCREEN)
+
+
+class Desktop(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.session = XSession(window_manager=WINDOW_MANAGER)
+        cls.supported = set(cls.session.atoms(cls.session.root, "_NET_SUPPORTED"))
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.close()
+
+    def test_above_and_at_its_size_through_everything(self):
+        session = self.session
+        program = RunningProgram(session, PROGRAM)
+        self.addCleanup(program.end)
+        placed = session.geometry(program.window)
+        self.assertEqual(placed[2:], CLIENT)
+
+        left, top, width, height = placed
+        other = session.make_window(left - 20, top - 20, width + 40, height + 40, colour=OTHER)
+        self.addCleanup(other.destroy)
+        self.activate(other)
+        self.assert_above(program)
+        self.assertEqual(session.geometry(program.window), placed, "moved by the switch")
+
+        for request in REQUESTS:
+            with self.subTest(request):
+                self.send(request, program.window)
+                time.sleep(SETTLE)
+                wait_until(lambda: session.geometry(program.window)[2:] == CLIENT,
+                           what="its own size after the request")
+                self.activate(other)
+                self.assert_above(program)
+
+        with self.subTest("minimize"):
+            self.activate(other)
+            focus = self.focus()
+            session.client_message(program.window, "WM_CHANGE_STATE", [3])  # iconic
+            time.sleep(SETTLE)
+            wait_until(lambda: program.window.get_attributes().map_state == X.IsViewable,
+                       what="the window to come back")
+            time.sleep(SETTLE)
+            self.assertEqual(session.geometry(program.window)[2:], CLIENT)
+            self.assertEqual(self.focus(), focus, "the restore took the user's focus")
+            self.assert_above(program)
+
+        self.close(program)
+
+    # --- what a person sees, and what clients ask -----------------------------------------------
+
+    def assert_above(self, program):
+        """The "0" face shows exactly its colour where the other window lies under it."""
+        def shows_face():
+            shot, left, top = program.shot()
+            x, y, width, height = button_rect(0)
+            points = [(x + 4, y + 4), (x + width - 5, y + height - 5), (x + width // 2, y + height // 2)]
+            return all(shot.pixel(left + px, top + py) == GREEN for px, py in points)
+        time.sleep(SETTLE)
+        wait_until(shows_face, 5, "the program's face above the other window")
+
+    def activate(self, window):
+        session = self.session
+        if "_NET_ACTIVE_WINDOW" in self.supported:
+            session.activate(window)
+            wait_until(lambda: session.active_window() == window.id, what="the activation")
+        else:
+            # Without EWMH a window manager raises a window on the client's own request and
+            # gives it the focus the ICCCM way.
+            wait_until(lambda: session.property(window, "WM_STATE") is not None, what="management")
+            window.configure(stack_mode=X.Above)
+            window.set_input_focus(X.RevertToParent, X.CurrentTime)
+            session.display.sync()
+
+    def focus(self):
+        if "_NET_ACTIVE_WINDOW" in self.supported:
+            return self.session.active_window()
+        return self.session.display.get_input_focus().focus.id
+
+    def send(self, request, window):
+        session = self.session
+        if request == MAXIMIZE:
+            maximize = ["_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"]
+            session.client_message(window, "_NET_WM_STATE", [1] + [session.atom(a) for a in maximize])
+        elif request == RESIZE:
+            window.configure(width=700, height=500)
+            session.display.sync()
+        elif request == MOVERESIZE:
+            width_and_height, from_a_pager = 3 << 10, 2 << 12
+            session.client_message(window, MOVERESIZE,
+                                   [width_and_height | from_a_pager, 0, 0, 700, 500])
+        elif request == FULLSCREEN:
+            session.client_message(window, "_NET_WM_STATE", [1, session.atom("_NET_WM_STATE_FULLSCREEN")])
+
+    def close(self, program):
+        session = self.session
+        if "_NET_CLOSE_WINDOW" in self.supported:
+            session.client_message(program.window, "_NET_CLOSE_WINDOW", [X.CurrentTime, 2])
+        else:
+            # What a window manager without EWMH sends for its own close command (ICCCM).
+            session.client_message(program.window, "WM_PROTOCOLS",
+                                   [session.atom("WM_DELETE_WINDOW"), X.CurrentTime],
+                                   to=program.window)
+        self.assertEqual(program.process.wait(10), 0)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
