@@ -60,19 +60,23 @@ void addToEventMask(xcb_connection_t *connection, xcb_window_t window, std::uint
 constexpr std::uint32_t wmStateIconic = 3;
 constexpr std::uint32_t netWmStateRemove = 0;
 constexpr std::uint32_t sourceApplication = 1;
-// A window that covers this one again within this time after it was raised over it is kept
-// above by someone on purpose: this window then leaves it there instead of fighting.
-constexpr std::chrono::milliseconds insistWindow{1000};
+// EWMH: a request on the user's behalf, as a pager or taskbar sends it.
+constexpr std::uint32_t sourcePager = 2;
+// A window that keeps covering this one, again and again within moments of each raise over it,
+// is kept above by someone on purpose: this window then leaves it there instead of fighting.
+constexpr std::chrono::milliseconds insistWindow{500};
+constexpr int raisesBeforeYielding = 3;
 constexpr int mapAttemptLimit = 6;
 constexpr std::chrono::milliseconds firstMapCheck{250};
 constexpr std::chrono::milliseconds restorePause{300};
+constexpr std::chrono::milliseconds restoreFocusWindow{2000};
 
 } // namespace
 
 struct X11WindowKeeper::Atoms {
     enum : std::size_t {
         Supported, SupportingWmCheck, NetWmState, Above, Below, MaximizedVert, MaximizedHorz,
-        Fullscreen, Shaded, Hidden, WmState, UserTime, UserTimeWindow, Count
+        Fullscreen, Shaded, Hidden, WmState, UserTime, UserTimeWindow, ActiveWindow, Count
     };
     std::array<xcb_atom_t, Count> atom{};
     xcb_atom_t operator[](std::size_t index) const { return atom[index]; }
@@ -87,7 +91,7 @@ X11WindowKeeper::X11WindowKeeper(xcb_connection_t *connection, QWindow *window)
             "_NET_SUPPORTED", "_NET_SUPPORTING_WM_CHECK", "_NET_WM_STATE", "_NET_WM_STATE_ABOVE",
             "_NET_WM_STATE_BELOW", "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ",
             "_NET_WM_STATE_FULLSCREEN", "_NET_WM_STATE_SHADED", "_NET_WM_STATE_HIDDEN", "WM_STATE", "_NET_WM_USER_TIME",
-            "_NET_WM_USER_TIME_WINDOW"};
+            "_NET_WM_USER_TIME_WINDOW", "_NET_ACTIVE_WINDOW"};
         std::array<xcb_intern_atom_cookie_t, Atoms::Count> cookies{};
         for (std::size_t i = 0; i < Atoms::Count; ++i)
             cookies[i] = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(names[i].size()),
@@ -140,7 +144,9 @@ void X11WindowKeeper::onEvent(const void *message)
     switch (event->response_type & 0x7f) {
     case XCB_PROPERTY_NOTIFY: {
         const auto *property = reinterpret_cast<const xcb_property_notify_event_t *>(event);
-        if (property->window == root && (property->atom == (*atoms)[Atoms::SupportingWmCheck] ||
+        if (property->window == root && property->atom == (*atoms)[Atoms::ActiveWindow])
+            onActiveWindowChange();
+        else if (property->window == root && (property->atom == (*atoms)[Atoms::SupportingWmCheck] ||
                                          property->atom == (*atoms)[Atoms::Supported]))
             onWindowManagerChange();
         else if (property->window == id && property->atom == (*atoms)[Atoms::NetWmState])
@@ -209,6 +215,29 @@ void X11WindowKeeper::onStateChange()
         userChoseOtherwise = false;
     undoStates(now);
     ensureAbove();
+}
+
+// Some window managers give a restored window the focus whatever it asks (fluxbox's focus for
+// new windows): the focus goes back to the window the user had.
+void X11WindowKeeper::onActiveWindowChange()
+{
+    if (focusBeforeRestore == 0 || Clock::now() - restoreStarted > restoreFocusWindow)
+        return;
+    const auto active = readProperty(connection, root, (*atoms)[Atoms::ActiveWindow], XCB_ATOM_WINDOW);
+    if (active.empty() || active.front() != id)
+        return;
+    xcb_client_message_event_t message;
+    std::memset(&message, 0, sizeof message);
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = focusBeforeRestore;
+    message.type = (*atoms)[Atoms::ActiveWindow];
+    message.data.data32[0] = sourcePager;
+    focusBeforeRestore = 0;
+    xcb_send_event(connection, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&message));
+    xcb_flush(connection);
 }
 
 void X11WindowKeeper::onWmStateChange()
@@ -318,6 +347,9 @@ void X11WindowKeeper::undoStates(const std::vector<std::uint32_t> &now)
 // the window's user time is 0 (EWMH).
 void X11WindowKeeper::restoreWithoutFocus()
 {
+    const auto active = readProperty(connection, root, (*atoms)[Atoms::ActiveWindow], XCB_ATOM_WINDOW);
+    focusBeforeRestore = active.empty() || active.front() == id ? 0 : active.front();
+    restoreStarted = Clock::now();
     sendState(netWmStateRemove, (*atoms)[Atoms::Hidden], XCB_ATOM_NONE);
     xcb_flush(connection);
     restoreCheck.start(restorePause);
@@ -364,7 +396,9 @@ void X11WindowKeeper::raiseWhereCovered()
     if (sibling == 0 || contains(insisting, sibling))
         return;
     const auto now = Clock::now();
-    if (sibling == lastRaisedOver && now - lastRaise < insistWindow) {
+    if (sibling != lastRaisedOver || now - lastRaise > insistWindow)
+        raisesOverSibling = 0;
+    if (++raisesOverSibling > raisesBeforeYielding) {
         insisting.push_back(sibling);
         return;
     }

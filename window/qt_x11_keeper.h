@@ -30,6 +30,7 @@ private:
     void onWindowManagerChange();
     void onStateChange();
     void onWmStateChange();
+    void onActiveWindowChange();
     void onSize(int width, int height);
     void onMapped();
     void onUnmapped();
@@ -69,8 +70,11 @@ private:
     int frameX = 0, frameY = 0, frameWidth = 0, frameHeight = 0;
     std::uint32_t lastRaisedOver = 0;
     Clock::time_point lastRaise;
+    int raisesOverSibling = 0;
     std::vector<std::uint32_t> insisting;
     QTimer mapCheck;
     QTimer restoreCheck;
+    std::uint32_t focusBeforeRestore = 0;
+    Clock::time_point restoreStarted;
     int mapAttempts = 0;
 };

@@ -25,7 +25,8 @@ MAXIMIZE = "maximize"
 RESIZE = "resize"
 MOVERESIZE = "_NET_MOVERESIZE_WINDOW"
 FULLSCREEN = "fullscreen"
-REQUESTS = (MAXIMIZE, RESIZE, MOVERESIZE, FULLSCREEN)
+SHADE = "shade"
+REQUESTS = (MAXIMIZE, RESIZE, MOVERESIZE, FULLSCREEN, SHADE)
 
 
 class Desktop(unittest.TestCase):
@@ -90,7 +91,7 @@ class Desktop(unittest.TestCase):
     def activate(self, window):
         session = self.session
         if "_NET_ACTIVE_WINDOW" in self.supported:
-            session.activate(window)
+            session.client_message(window, "_NET_ACTIVE_WINDOW", [2, X.CurrentTime, 0])  # as a taskbar
             wait_until(lambda: session.active_window() == window.id, what="the activation")
         else:
             # Without EWMH a window manager raises a window on the client's own request and
@@ -119,6 +120,8 @@ class Desktop(unittest.TestCase):
                                    [width_and_height | from_a_pager, 0, 0, 700, 500])
         elif request == FULLSCREEN:
             session.client_message(window, "_NET_WM_STATE", [1, session.atom("_NET_WM_STATE_FULLSCREEN")])
+        elif request == SHADE:
+            session.client_message(window, "_NET_WM_STATE", [1, session.atom("_NET_WM_STATE_SHADED")])
 
     def close(self, program):
         session = self.session

@@ -126,7 +126,7 @@ class XSession:
             return ["twm", "-f", config]
         if kind == "i3":
             # Debian's default configuration autostarts a session's helpers; none is wanted here.
-            return ["i3", "-c", self.write_config("i3", "font pango:monospace 8\n")]
+            return ["i3", "-c", self.write_config("i3.config", "font pango:monospace 8\n")]
         return WINDOW_MANAGER_COMMANDS.get(kind, [kind])
 
     def write_config(self, name, text):
