@@ -70,6 +70,9 @@ constexpr int mapAttemptLimit = 6;
 constexpr std::chrono::milliseconds firstMapCheck{250};
 constexpr std::chrono::milliseconds restorePause{300};
 constexpr std::chrono::milliseconds restoreFocusWindow{2000};
+// How long after an undo a lost above state is the window manager's doing, not the user's.
+constexpr std::chrono::milliseconds undoAftermath{1500};
+constexpr std::chrono::milliseconds aboveLostPause{300};
 
 } // namespace
 
@@ -117,6 +120,8 @@ X11WindowKeeper::X11WindowKeeper(xcb_connection_t *connection, QWindow *window)
 
     mapCheck.setSingleShot(true);
     connect(&mapCheck, &QTimer::timeout, this, &X11WindowKeeper::retryMapping);
+    aboveLostCheck.setSingleShot(true);
+    connect(&aboveLostCheck, &QTimer::timeout, this, &X11WindowKeeper::onAboveLostSettled);
     restoreCheck.setSingleShot(true);
     connect(&restoreCheck, &QTimer::timeout, this, &X11WindowKeeper::restoreByMapping);
     connect(window, &QWindow::visibleChanged, this, [this](bool visible) {
@@ -200,21 +205,37 @@ void X11WindowKeeper::onWindowManagerChange()
     }
 }
 
+// Lowered through the window manager: the user's choice, which the window keeps. A state that
+// puts the window out of its own size is undone, and the above state asked for again.
 void X11WindowKeeper::onStateChange()
 {
     const auto now = state();
     const xcb_atom_t above = (*atoms)[Atoms::Above];
-    const bool lostAbove = contains(lastState, above) && !contains(now, above);
-    const bool onlyAboveLost = lostAbove && now.size() + 1 == lastState.size();
+    const bool onlyAboveLost = contains(lastState, above) && !contains(now, above) &&
+                               now.size() + 1 == lastState.size();
     lastState = now;
-    if (contains(now, (*atoms)[Atoms::Below]) || (onlyAboveLost && viewable() && managed())) {
-        userChoseOtherwise = true; // lowered, or taken off the top, through the window manager
+    if (contains(now, (*atoms)[Atoms::Below])) {
+        userChoseOtherwise = true;
         return;
     }
     if (contains(now, above))
         userChoseOtherwise = false;
-    undoStates(now);
-    ensureAbove();
+    if (undoStates(now))
+        assertAbove();
+    else if (onlyAboveLost && viewable() && managed())
+        aboveLostCheck.start(aboveLostPause); // the user's choice, or the start of a fullscreen
+    else
+        ensureAbove();
+}
+
+// Taken off the top alone, with nothing to undo moments before or after: the user chose it
+// through the window manager. Some managers drop the state first when they fill the screen.
+void X11WindowKeeper::onAboveLostSettled()
+{
+    if (Clock::now() - lastUndo < undoAftermath)
+        ensureAbove();
+    else if (!contains(state(), (*atoms)[Atoms::Above]))
+        userChoseOtherwise = true;
 }
 
 // Some window managers give a restored window the focus whatever it asks (fluxbox's focus for
@@ -242,10 +263,14 @@ void X11WindowKeeper::onActiveWindowChange()
 
 void X11WindowKeeper::onWmStateChange()
 {
-    if (iconic())
+    if (iconic()) {
         restoreWithoutFocus();
-    else
+    } else if (restoring) {
+        restoring = false;
+        assertAbove(); // some managers put a restored window back among the ordinary ones
+    } else {
         ensureAbove();
+    }
 }
 
 // A size other than its own is answered once by asking for its own again; a window manager that
@@ -323,23 +348,40 @@ void X11WindowKeeper::retryMapping()
 // the user chose otherwise through the window manager.
 void X11WindowKeeper::ensureAbove()
 {
-    if (!wantsAbove || userChoseOtherwise || contains(state(), (*atoms)[Atoms::Above]))
-        return;
-    auto handle = static_cast<std::int32_t>(id);
-    std::int16_t on = -1;
-    Module1::SetTopMost(handle, on);
+    if (!contains(state(), (*atoms)[Atoms::Above]))
+        assertAbove();
 }
 
-void X11WindowKeeper::undoStates(const std::vector<std::uint32_t> &now)
+// Asks the window manager to take the window out of every state not its own; true if any.
+bool X11WindowKeeper::undoStates(const std::vector<std::uint32_t> &now)
 {
     const std::pair<xcb_atom_t, xcb_atom_t> unwanted[] = {
         {(*atoms)[Atoms::MaximizedVert], (*atoms)[Atoms::MaximizedHorz]},
         {(*atoms)[Atoms::Fullscreen], XCB_ATOM_NONE},
         {(*atoms)[Atoms::Shaded], XCB_ATOM_NONE}};
-    for (const auto &[first, second] : unwanted)
-        if (contains(now, first) || (second != XCB_ATOM_NONE && contains(now, second)))
+    bool undone = false;
+    for (const auto &[first, second] : unwanted) {
+        if (contains(now, first) || (second != XCB_ATOM_NONE && contains(now, second))) {
             sendState(netWmStateRemove, first, second);
-    xcb_flush(connection);
+            undone = true;
+        }
+    }
+    if (undone) {
+        lastUndo = Clock::now();
+        xcb_flush(connection);
+    }
+    return undone;
+}
+
+// After an undo the state is asked for again even where the property still shows it: some
+// managers drop it from their own stacking while they fill the screen or hide the window.
+void X11WindowKeeper::assertAbove()
+{
+    if (!wantsAbove || userChoseOtherwise)
+        return;
+    auto handle = static_cast<std::int32_t>(id);
+    std::int16_t on = -1;
+    Module1::SetTopMost(handle, on);
 }
 
 // Some window managers show an iconic window again when it asks to lose the hidden state, and
@@ -350,6 +392,8 @@ void X11WindowKeeper::restoreWithoutFocus()
     const auto active = readProperty(connection, root, (*atoms)[Atoms::ActiveWindow], XCB_ATOM_WINDOW);
     focusBeforeRestore = active.empty() || active.front() == id ? 0 : active.front();
     restoreStarted = Clock::now();
+    restoring = true;
+    lastUndo = restoreStarted;
     sendState(netWmStateRemove, (*atoms)[Atoms::Hidden], XCB_ATOM_NONE);
     xcb_flush(connection);
     restoreCheck.start(restorePause);

@@ -29,6 +29,7 @@ private:
     void onEvent(const void *message);
     void onWindowManagerChange();
     void onStateChange();
+    void onAboveLostSettled();
     void onWmStateChange();
     void onActiveWindowChange();
     void onSize(int width, int height);
@@ -40,7 +41,8 @@ private:
     void retryMapping();
 
     void ensureAbove();
-    void undoStates(const std::vector<std::uint32_t> &state);
+    bool undoStates(const std::vector<std::uint32_t> &state);
+    void assertAbove();
     void restoreWithoutFocus();
     void restoreByMapping();
     void sendState(std::uint32_t action, std::uint32_t first, std::uint32_t second);
@@ -74,7 +76,10 @@ private:
     std::vector<std::uint32_t> insisting;
     QTimer mapCheck;
     QTimer restoreCheck;
+    QTimer aboveLostCheck;
     std::uint32_t focusBeforeRestore = 0;
     Clock::time_point restoreStarted;
+    bool restoring = false;
+    Clock::time_point lastUndo;
     int mapAttempts = 0;
 };

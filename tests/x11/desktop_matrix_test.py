@@ -46,11 +46,9 @@ class Desktop(unittest.TestCase):
         placed = session.geometry(program.window)
         self.assertEqual(placed[2:], CLIENT)
 
-        left, top, width, height = placed
-        other = session.make_window(left - 20, top - 20, width + 40, height + 40, colour=OTHER)
-        self.addCleanup(other.destroy)
+        other = self.cover()
         self.activate(other)
-        self.assert_above(program)
+        self.assert_above(program, other)
         self.assertEqual(session.geometry(program.window), placed, "moved by the switch")
 
         for request in REQUESTS:
@@ -60,7 +58,7 @@ class Desktop(unittest.TestCase):
                 wait_until(lambda: session.geometry(program.window)[2:] == CLIENT,
                            what="its own size after the request")
                 self.activate(other)
-                self.assert_above(program)
+                self.assert_above(program, other, session.atoms(program.window, "_NET_WM_STATE"))
 
         with self.subTest("minimize"):
             self.activate(other)
@@ -71,22 +69,44 @@ class Desktop(unittest.TestCase):
                        what="the window to come back")
             time.sleep(SETTLE)
             self.assertEqual(session.geometry(program.window)[2:], CLIENT)
-            self.assertEqual(self.focus(), focus, "the restore took the user's focus")
-            self.assert_above(program)
+            if "_NET_ACTIVE_WINDOW" in self.supported:
+                self.assertEqual(self.focus(), focus, "the restore took the user's focus")
+            else:
+                # twm gives the focus to the pointer's window when a window comes back.
+                self.assertNotEqual(self.focus(), program.window.id, "the restore took the focus")
+            self.assert_above(program, other)
 
         self.close(program)
 
     # --- what a person sees, and what clients ask -----------------------------------------------
 
-    def assert_above(self, program):
+    def assert_above(self, program, other, state=None):
         """The "0" face shows exactly its colour where the other window lies under it."""
+        x, y, width, height = button_rect(0)
+        points = [(x + 4, y + 4), (x + width - 5, y + height - 5), (x + width // 2, y + height // 2)]
+
         def shows_face():
             shot, left, top = program.shot()
-            x, y, width, height = button_rect(0)
-            points = [(x + 4, y + 4), (x + width - 5, y + height - 5), (x + width // 2, y + height // 2)]
             return all(shot.pixel(left + px, top + py) == GREEN for px, py in points)
         time.sleep(SETTLE)
-        wait_until(shows_face, 5, "the program's face above the other window")
+        wait_until(shows_face, 5, "the program's face above the other window (state %s)" % state)
+        left, top = program.origin()
+        o_left, o_top, o_width, o_height = self.session.geometry(other)
+        for px, py in points:
+            self.assertTrue(o_left <= left + px < o_left + o_width and o_top <= top + py < o_top + o_height,
+                            "the other window %s does not lie under the face of %s" % (
+                                (o_left, o_top, o_width, o_height), (left, top)))
+
+    def cover(self):
+        """An ordinary window opened later, as large as the screen: wherever a window manager
+        places it (awesome keeps a new window clear of the others while it can), it lies over
+        the program."""
+        session = self.session
+        screen = session.display.screen()
+        other = session.make_window(0, 0, screen.width_in_pixels, screen.height_in_pixels, colour=OTHER)
+        self.addCleanup(other.destroy)
+        wait_until(lambda: session.property(other, "WM_STATE") is not None, what="management")
+        return other
 
     def activate(self, window):
         session = self.session
@@ -104,7 +124,8 @@ class Desktop(unittest.TestCase):
     def focus(self):
         if "_NET_ACTIVE_WINDOW" in self.supported:
             return self.session.active_window()
-        return self.session.display.get_input_focus().focus.id
+        focus = self.session.display.get_input_focus().focus
+        return focus if isinstance(focus, int) else focus.id  # PointerRoot or None, or a window
 
     def send(self, request, window):
         session = self.session

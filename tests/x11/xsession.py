@@ -281,6 +281,8 @@ class XSession:
                                          background_pixel=colour,
                                          event_mask=X.ExposureMask | X.StructureNotifyMask)
         window.set_wm_name(title)
+        # Placed by the user (ICCCM's USPosition): the window manager keeps it where it asks.
+        window.set_wm_normal_hints(flags=Xutil.USPosition | Xutil.PPosition, x=left, y=top)
         window.map()
         self.display.sync()
         return window
