@@ -12,11 +12,13 @@ import unittest
 from Xlib import X, Xatom
 
 from program import CLIENT, RunningProgram, button_rect
+from compositor_session import CompositorSession
 from xsession import XSession, wait_until
 
 PROGRAM, WINDOW_MANAGER = sys.argv[1:3]
 del sys.argv[1:3]
 
+COMPOSITORS = ("kwin-wayland", "mutter-wayland", "weston", "sway")
 GREEN = (0, 255, 0)
 OTHER = 0xff00ff
 SETTLE = 0.5  # lets a window manager act on a request before the screen is looked at
@@ -28,16 +30,39 @@ FULLSCREEN = "fullscreen"
 SHADE = "shade"
 REQUESTS = (MAXIMIZE, RESIZE, MOVERESIZE, FULLSCREEN, SHADE)
 
+# What a window manager allows no window, as measured: such a row checks the rest, and checks
+# that the limit still holds, so that the table in the README stays true.
+NOTHING_ABOVE = {
+    "weston": "weston's XWayland window manager offers no above state, stacks X windows in the "
+              "order they were focused and takes no restack request from a client",
+}
+NO_ACTIVATION = {
+    "weston": "weston's headless seat gives no X window the focus, on request or otherwise",
+}
+
 
 class Desktop(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.session = XSession(window_manager=WINDOW_MANAGER)
+        if WINDOW_MANAGER in COMPOSITORS:
+            cls.session = CompositorSession(WINDOW_MANAGER)
+        else:
+            cls.session = XSession(window_manager=WINDOW_MANAGER)
         cls.supported = set(cls.session.atoms(cls.session.root, "_NET_SUPPORTED"))
 
     @classmethod
     def tearDownClass(cls):
         cls.session.close()
+
+    @unittest.skipUnless(WINDOW_MANAGER in NOTHING_ABOVE, "the window manager keeps it above")
+    def test_a_later_window_covers_it_where_nothing_keeps_it_above(self):
+        program = RunningProgram(self.session, PROGRAM)
+        self.addCleanup(program.end)
+        other = self.cover()
+        time.sleep(SETTLE)
+        self.assertFalse(self.shows_face(program), "now above: the README's table is out of date")
+        self.close(program)
+        print("above nothing under %s: %s" % (WINDOW_MANAGER, NOTHING_ABOVE[WINDOW_MANAGER]))
 
     def test_above_and_at_its_size_through_everything(self):
         session = self.session
@@ -69,7 +94,9 @@ class Desktop(unittest.TestCase):
                        what="the window to come back")
             time.sleep(SETTLE)
             self.assertEqual(session.geometry(program.window)[2:], CLIENT)
-            if "_NET_ACTIVE_WINDOW" in self.supported:
+            if WINDOW_MANAGER in NO_ACTIVATION:
+                self.assertNotEqual(self.focus(), program.window.id, "the restore took the focus")
+            elif "_NET_ACTIVE_WINDOW" in self.supported:
                 self.assertEqual(self.focus(), focus, "the restore took the user's focus")
             else:
                 # twm gives the focus to the pointer's window when a window comes back.
@@ -80,19 +107,24 @@ class Desktop(unittest.TestCase):
 
     # --- what a person sees, and what clients ask -----------------------------------------------
 
+    def shows_face(self, program):
+        """The "0" face shows exactly its colour."""
+        x, y, width, height = button_rect(0)
+        shot, left, top = program.shot()
+        return all(shot.pixel(left + px, top + py) == GREEN for px, py in
+                   ((x + 4, y + 4), (x + width - 5, y + height - 5), (x + width // 2, y + height // 2)))
+
     def assert_above(self, program, other, state=None):
         """The "0" face shows exactly its colour where the other window lies under it."""
-        x, y, width, height = button_rect(0)
-        points = [(x + 4, y + 4), (x + width - 5, y + height - 5), (x + width // 2, y + height // 2)]
-
-        def shows_face():
-            shot, left, top = program.shot()
-            return all(shot.pixel(left + px, top + py) == GREEN for px, py in points)
+        if WINDOW_MANAGER in NOTHING_ABOVE:
+            return  # checked the other way round in its own test
         time.sleep(SETTLE)
-        wait_until(shows_face, 5, "the program's face above the other window (state %s)" % state)
+        wait_until(lambda: self.shows_face(program), 5,
+                   "the program's face above the other window (state %s)" % state)
+        x, y, width, height = button_rect(0)
         left, top = program.origin()
         o_left, o_top, o_width, o_height = self.session.geometry(other)
-        for px, py in points:
+        for px, py in ((x + 4, y + 4), (x + width - 5, y + height - 5)):
             self.assertTrue(o_left <= left + px < o_left + o_width and o_top <= top + py < o_top + o_height,
                             "the other window %s does not lie under the face of %s" % (
                                 (o_left, o_top, o_width, o_height), (left, top)))
@@ -110,9 +142,16 @@ class Desktop(unittest.TestCase):
 
     def activate(self, window):
         session = self.session
-        if "_NET_ACTIVE_WINDOW" in self.supported:
+        if WINDOW_MANAGER in NO_ACTIVATION:
+            return
+        if getattr(session, "focus_as_user", lambda _: False)(window):
+            wait_until(lambda: window.id in (session.active_window(), self.input_focus()),
+                       what="the activation")
+        elif "_NET_ACTIVE_WINDOW" in self.supported:
             session.client_message(window, "_NET_ACTIVE_WINDOW", [2, X.CurrentTime, 0])  # as a taskbar
-            wait_until(lambda: session.active_window() == window.id, what="the activation")
+            # XWayland's window managers may keep the property to themselves: the focus tells.
+            wait_until(lambda: window.id in (session.active_window(), self.input_focus()),
+                       what="the activation")
         else:
             # Without EWMH a window manager raises a window on the client's own request and
             # gives it the focus the ICCCM way.
@@ -121,11 +160,14 @@ class Desktop(unittest.TestCase):
             window.set_input_focus(X.RevertToParent, X.CurrentTime)
             session.display.sync()
 
-    def focus(self):
-        if "_NET_ACTIVE_WINDOW" in self.supported:
-            return self.session.active_window()
+    def input_focus(self):
         focus = self.session.display.get_input_focus().focus
         return focus if isinstance(focus, int) else focus.id  # PointerRoot or None, or a window
+
+    def focus(self):
+        if "_NET_ACTIVE_WINDOW" in self.supported and self.session.active_window():
+            return self.session.active_window()
+        return self.input_focus()
 
     def send(self, request, window):
         session = self.session
