@@ -8,6 +8,7 @@ Wayland socket and X display number."""
 import os
 import re
 import shutil
+import signal
 import struct
 import subprocess
 import tempfile
@@ -122,6 +123,8 @@ class CompositorSession(XSession):
             return None
         if len(names) > 1:
             self.wayland_name = names[1]  # the socket the compositor chose for itself
+        if len(names) > 2:
+            self.announcer_pid = int(names[2])
         return names[0] if names and names[0].startswith(":") else None
 
     def _log_tail(self):
@@ -136,9 +139,13 @@ class CompositorSession(XSession):
         self.compositor = self.start(argv, env=env, stdout=log, stderr=subprocess.STDOUT, **options)
         log.close()
 
-    def _announcer(self):
-        """A command that the compositor runs in its session: it writes the X display's name."""
-        return "echo $DISPLAY $WAYLAND_DISPLAY > %s; exec sleep 100000" % self.display_file
+    def _announcer(self, stay):
+        """A command that the compositor runs in its session: it writes the X display's and the
+        Wayland socket's names, and its own process id when it stays for the session's life
+        (kwin_wayland ends with it); close() ends it by that id."""
+        if stay:
+            return "echo $DISPLAY $WAYLAND_DISPLAY $$ > %s; exec sleep 100000" % self.display_file
+        return "echo $DISPLAY $WAYLAND_DISPLAY > %s" % self.display_file
 
     # --- the compositors -------------------------------------------------------------------------
 
@@ -161,7 +168,7 @@ class CompositorSession(XSession):
             file.write("output HEADLESS-1 resolution %dx%d position 0 0\n" % SCREEN)
             file.write("xwayland enable\n")
             # root's X clients (the test, the program) are let into the unprivileged XWayland.
-            file.write("exec sh -c 'xhost +si:localuser:root; %s'\n" % self._announcer())
+            file.write("exec sh -c 'xhost +si:localuser:root; %s'\n" % self._announcer(stay=False))
         os.chown(config, UNPRIVILEGED, UNPRIVILEGED)
         self.wayland_dir = home
         env = dict(self.env, HOME=home, XDG_RUNTIME_DIR=home, WLR_BACKENDS="headless",
@@ -181,7 +188,8 @@ class CompositorSession(XSession):
         self.env["WAYLAND_DISPLAY"] = "wayland-project1"
         self._launch([copy, "--virtual", "--xwayland", "--socket", self.env["WAYLAND_DISPLAY"],
                       "--width", str(SCREEN[0]), "--height", str(SCREEN[1]),
-                      "--exit-with-session", "sh -c '%s'" % self._announcer()], env)
+                      "--exit-with-session", "sh -c '%s'" % self._announcer(stay=True)], env)
+        self.session_leader = True
 
     def _start_mutter(self):
         # Nested inside an Xvfb of its own, whose screen shows the compositor's output.
@@ -302,7 +310,41 @@ class CompositorSession(XSession):
         shot = host.screenshot(left - origin.x, top - origin.y, right - left, bottom - top)
         return Screenshot(left, top, shot.width, shot.height, shot.data)
 
+    def _children(self, pid):
+        """The ids of a process's own children."""
+        found = []
+        for entry in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open("/proc/%s/stat" % entry) as file:
+                    fields = file.read().rsplit(")", 1)[1].split()
+            except OSError:
+                continue
+            if int(fields[1]) == pid:
+                found.append(int(entry))
+        return found
+
     def close(self):
-        super().close()
-        if getattr(self, "host", None):
-            self.host.close()
+        try:
+            self._end_session_helpers()
+        finally:
+            super().close()
+            if getattr(self, "host", None):
+                self.host.close()
+
+    def _end_session_helpers(self):
+        # The compositor's XWayland is ended first, while the compositor is there to reap it.
+        compositor = getattr(self, "compositor", None)
+        if compositor is not None and compositor.poll() is None:
+            for child in self._children(compositor.pid):
+                try:
+                    with open("/proc/%d/comm" % child) as file:
+                        if file.read().strip() == "Xwayland":
+                            os.kill(child, signal.SIGTERM)
+                except OSError:
+                    pass
+            time.sleep(0.2)
+        if getattr(self, "session_leader", False) and getattr(self, "announcer_pid", None):
+            try:
+                os.kill(self.announcer_pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
