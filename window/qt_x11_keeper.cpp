@@ -113,6 +113,8 @@ X11WindowKeeper::X11WindowKeeper(xcb_connection_t *connection, QWindow *window)
     }
     lastState = state();
     wantsAbove = contains(lastState, (*atoms)[Atoms::Above]);
+    topLevel = findTopLevel();
+    managerKeepsAbove = windowManagerHonoursAbove();
     addToEventMask(connection, root,
                    XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
     addToEventMask(connection, id, XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY);
@@ -164,7 +166,7 @@ void X11WindowKeeper::onEvent(const void *message)
         const auto *configure = reinterpret_cast<const xcb_configure_notify_event_t *>(event);
         if (configure->window == id && configure->event == id)
             onSize(configure->width, configure->height);
-        else if (configure->event == root && configure->window == frame())
+        else if (configure->event == root && configure->window == topLevel)
             onOwnFrameRestacked(configure->x, configure->y, configure->width, configure->height);
         else if (configure->event == root)
             onSiblingRestacked(configure->window);
@@ -174,7 +176,7 @@ void X11WindowKeeper::onEvent(const void *message)
         const auto *map = reinterpret_cast<const xcb_map_notify_event_t *>(event);
         if (map->window == id && map->event == id)
             onMapped();
-        else if (map->event == root && map->window != frame())
+        else if (map->event == root && map->window != topLevel)
             onSiblingRestacked(map->window);
         break;
     }
@@ -187,17 +189,25 @@ void X11WindowKeeper::onEvent(const void *message)
     case XCB_REPARENT_NOTIFY: {
         const auto *reparent = reinterpret_cast<const xcb_reparent_notify_event_t *>(event);
         if (reparent->window == id && reparent->event == id)
-            ensureAbove(); // a window manager adopted the window, or let it go
+            onReparented();
         break;
     }
     default: break;
     }
 }
 
+// A window manager adopted the window, or let it go.
+void X11WindowKeeper::onReparented()
+{
+    topLevel = findTopLevel();
+    ensureAbove();
+}
+
 // A window manager arrived, left or replaced the old one: it learns the state, and a window
 // whose map request it dropped while it started is mapped again.
 void X11WindowKeeper::onWindowManagerChange()
 {
+    managerKeepsAbove = windowManagerHonoursAbove();
     ensureAbove();
     if (window->isVisible() && !viewable()) {
         mapAttempts = 0;
@@ -210,6 +220,7 @@ void X11WindowKeeper::onWindowManagerChange()
 void X11WindowKeeper::onStateChange()
 {
     const auto now = state();
+    managerKeepsAbove = windowManagerHonoursAbove();
     const xcb_atom_t above = (*atoms)[Atoms::Above];
     const bool onlyAboveLost = contains(lastState, above) && !contains(now, above) &&
                                now.size() + 1 == lastState.size();
@@ -293,6 +304,7 @@ void X11WindowKeeper::onSize(int width, int height)
 
 void X11WindowKeeper::onMapped()
 {
+    managerKeepsAbove = windowManagerHonoursAbove();
     unmappedByOthers = false;
     userChoseOtherwise = false;
     insisting.clear();
@@ -321,7 +333,7 @@ void X11WindowKeeper::onOwnFrameRestacked(int x, int y, int width, int height)
     frameY = y;
     frameWidth = width;
     frameHeight = height;
-    if (sameGeometry && wantsAbove && !windowManagerHonoursAbove() && coveringSibling() != 0)
+    if (sameGeometry && wantsAbove && !managerKeepsAbove && coveringSibling() != 0)
         userChoseOtherwise = true;
 }
 
@@ -434,7 +446,7 @@ void X11WindowKeeper::sendState(std::uint32_t action, std::uint32_t first, std::
 // themselves above too, and a window that someone keeps raising over it.
 void X11WindowKeeper::raiseWhereCovered()
 {
-    if (!wantsAbove || userChoseOtherwise || !viewable() || windowManagerHonoursAbove())
+    if (!wantsAbove || userChoseOtherwise || managerKeepsAbove || !viewable())
         return;
     const std::uint32_t sibling = coveringSibling();
     if (sibling == 0 || contains(insisting, sibling))
@@ -456,7 +468,7 @@ void X11WindowKeeper::raiseWhereCovered()
 // The topmost mapped ordinary top-level above the window's frame that overlaps it; 0 if none.
 std::uint32_t X11WindowKeeper::coveringSibling()
 {
-    const std::uint32_t own = frame();
+    const std::uint32_t own = topLevel;
     const auto tree = waitFor(xcb_query_tree_reply, connection, xcb_query_tree(connection, root));
     const auto ownGeometry = waitFor(xcb_get_geometry_reply, connection, xcb_get_geometry(connection, own));
     if (!tree || !ownGeometry)
@@ -512,7 +524,7 @@ bool X11WindowKeeper::windowManagerHonoursAbove()
 }
 
 // The window's ancestor that is a child of the root: a window manager's frame, or the window.
-std::uint32_t X11WindowKeeper::frame()
+std::uint32_t X11WindowKeeper::findTopLevel()
 {
     std::uint32_t current = id;
     while (const auto tree = waitFor(xcb_query_tree_reply, connection, xcb_query_tree(connection, current))) {

@@ -28,6 +28,7 @@ private:
 
     void onEvent(const void *message);
     void onWindowManagerChange();
+    void onReparented();
     void onStateChange();
     void onAboveLostSettled();
     void onWmStateChange();
@@ -50,7 +51,7 @@ private:
     std::uint32_t coveringSibling();
     bool keepsItselfAbove(std::uint32_t topLevel);
     bool windowManagerHonoursAbove();
-    std::uint32_t frame();
+    std::uint32_t findTopLevel();
     std::vector<std::uint32_t> state();
     bool viewable();
     bool managed();
@@ -64,6 +65,8 @@ private:
     int ownWidth = 0;
     int ownHeight = 0;
     bool wantsAbove = false;
+    bool managerKeepsAbove = false;
+    std::uint32_t topLevel = 0;
     bool userChoseOtherwise = false;
     bool unmappedByOthers = false;
     std::vector<std::uint32_t> lastState;
