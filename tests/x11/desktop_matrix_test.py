@@ -9,7 +9,7 @@ import sys
 import time
 import unittest
 
-from Xlib import X, Xatom
+from Xlib import X, Xutil
 
 from program import CLIENT, RunningProgram, button_rect
 from compositor_session import CompositorSession
@@ -35,6 +35,11 @@ REQUESTS = (MAXIMIZE, RESIZE, MOVERESIZE, FULLSCREEN, SHADE)
 NOTHING_ABOVE = {
     "weston": "weston's XWayland window manager offers no above state, stacks X windows in the "
               "order they were focused and takes no restack request from a client",
+}
+ONLY_OVER_TILED = {
+    kind: "%s stacks floating windows by focus and has no above state and no raise without "
+          "focus: a later floating window covers the program, which floats over tiled ones" % kind
+    for kind in ("i3", "sway")
 }
 NO_ACTIVATION = {
     "weston": "weston's headless seat gives no X window the focus, on request or otherwise",
@@ -63,6 +68,29 @@ class Desktop(unittest.TestCase):
         self.assertFalse(self.shows_face(program), "now above: the README's table is out of date")
         self.close(program)
         print("above nothing under %s: %s" % (WINDOW_MANAGER, NOTHING_ABOVE[WINDOW_MANAGER]))
+
+    @unittest.skipUnless(WINDOW_MANAGER in ONLY_OVER_TILED, "the window manager does not tile")
+    def test_a_later_floating_window_covers_it_under_a_tiling_manager(self):
+        session = self.session
+        program = RunningProgram(session, PROGRAM)
+        self.addCleanup(program.end)
+        left, top, width, height = session.geometry(program.window)
+        floating = session.root.create_window(left, top, width, height, 0, X.CopyFromParent,
+                                              background_pixel=OTHER)
+        self.addCleanup(floating.destroy)
+        # A fixed size, as the program's own, makes both managers float the window.
+        floating.set_wm_normal_hints(flags=Xutil.PMinSize | Xutil.PMaxSize, min_width=width,
+                                     min_height=height, max_width=width, max_height=height)
+        floating.map()
+        session.display.sync()
+        time.sleep(2 * SETTLE)
+        x, y, _, _ = button_rect(0)
+        f_left, f_top, f_width, f_height = session.geometry(floating)
+        self.assertTrue(f_left <= left + x + 4 < f_left + f_width and f_top <= top + y + 4 < f_top + f_height,
+                        "the floating window does not lie over the face")
+        self.assertFalse(self.shows_face(program), "now above: the README's table is out of date")
+        self.close(program)
+        print("above tiled windows only under %s: %s" % (WINDOW_MANAGER, ONLY_OVER_TILED[WINDOW_MANAGER]))
 
     def test_above_and_at_its_size_through_everything(self):
         session = self.session
