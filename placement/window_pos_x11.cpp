@@ -13,7 +13,8 @@
 // Always on top through the EWMH _NET_WM_STATE_ABOVE state. The window manager owns the stacking
 // order, so the window asks it: before the first map through the window's own _NET_WM_STATE
 // property, which the manager reads when it maps the window, and afterwards through a
-// _NET_WM_STATE client message to the root window.
+// _NET_WM_STATE client message to the root window. Where no manager offers the state, the
+// property still says it, and the window is raised over the others.
 namespace placement {
 namespace {
 
@@ -154,6 +155,16 @@ int carriedOut(xcb_connection_t *connection, xcb_void_cookie_t request)
     return error ? 0 : 1;
 }
 
+// Without a window manager that keeps the state, the window is raised over its siblings: a
+// configure request the window manager (ICCCM) or, without one, the server carries out.
+xcb_void_cookie_t raiseOverSiblings(xcb_connection_t *connection, xcb_window_t window)
+{
+    const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+    return xcb_configure_window_checked(connection, window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+}
+
+// The window's own property carries the state whatever window manager runs: a manager that
+// arrives later reads it when it adopts the window.
 int switchAbove(xcb_connection_t *connection, xcb_window_t window, Change change)
 {
     const auto geometryCookie = xcb_get_geometry(connection, window);
@@ -163,11 +174,14 @@ int switchAbove(xcb_connection_t *connection, xcb_window_t window, Change change
     const auto attributes = waitFor(xcb_get_window_attributes_reply, connection, attributesCookie);
     if (!geometry || !attributes || atoms.wmStateAbove == XCB_ATOM_NONE)
         return 0;
-    if (!windowManagerSupportsAbove(connection, geometry->root, atoms))
-        return 0;
     if (attributes->map_state == XCB_MAP_STATE_UNMAPPED)
         return carriedOut(connection, changeOwnState(connection, window, atoms, change));
-    return carriedOut(connection, askWindowManager(connection, geometry->root, window, atoms, change));
+    if (windowManagerSupportsAbove(connection, geometry->root, atoms))
+        return carriedOut(connection, askWindowManager(connection, geometry->root, window, atoms, change));
+    const int written = carriedOut(connection, changeOwnState(connection, window, atoms, change));
+    if (change == Change::Add)
+        return written & carriedOut(connection, raiseOverSiblings(connection, window));
+    return written;
 }
 
 } // namespace

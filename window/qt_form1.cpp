@@ -10,6 +10,7 @@
 #include "window/qt_number_button.h"
 #include "window/qt_plain_label.h"
 #include "window/qt_x11_frame.h"
+#include "window/qt_x11_keeper.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -204,6 +205,8 @@ void Form1::onLoad()
     auto handle = static_cast<std::int32_t>(winId());
     std::int16_t on = -1;
     Module1::SetTopMost(handle, on);
+    keeper = new X11WindowKeeper(connection, windowHandle());
+    keeper->setParent(this);
 }
 
 void Form1::changeEvent(QEvent *event)
@@ -214,9 +217,12 @@ void Form1::changeEvent(QEvent *event)
 }
 
 // Some window managers offer to minimize, maximize or fill the screen with any window, whatever
-// the window asks for; this one always returns to its own size, above the others.
+// the window asks for; this one always returns to its own size, above the others. On X11 the
+// keeper does it at the protocol's level, where a restore need not take the focus.
 void Form1::onWindowStateChange()
 {
+    if (keeper)
+        return;
     constexpr Qt::WindowStates notOwnSize =
         Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
     if (windowState() & notOwnSize)

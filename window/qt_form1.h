@@ -9,6 +9,7 @@
 #include <vector>
 
 class QLineEdit;
+class X11WindowKeeper;
 
 // The main window, built from the form description.
 class Form1 : public QWidget {
@@ -30,5 +31,6 @@ private:
     void onWindowStateChange();
 
     QLineEdit *Text1 = nullptr;
+    X11WindowKeeper *keeper = nullptr;
     std::vector<std::pair<form::Font, QFont>> fonts;
 };

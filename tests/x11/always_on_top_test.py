@@ -7,10 +7,10 @@ import sys
 import time
 import unittest
 
-from Xlib import X, Xatom
+from Xlib import X, Xatom, Xutil, display
 
 from xsession import SessionTestCase, wait_until
-from program import CLIENT, RunningProgram
+from program import CLIENT, RunningProgram, button_rect
 
 PROGRAM, WITHOUT_SWITCH, DRIVER = sys.argv[1:4]
 del sys.argv[1:4]
@@ -165,33 +165,134 @@ class AboveUnderOpenbox(SessionTestCase):
         self.assertEqual(self.driven.set_window_pos(missing, HWND_TOPMOST, in_place), 0)
 
 
+GREEN = (0, 255, 0)
+
+
+def shows_face(program):
+    """The "0" face shows exactly its colour: nothing covers the program there."""
+    shot, left, top = program.shot()
+    x, y, width, height = button_rect(0)
+    return all(shot.pixel(left + px, top + py) == GREEN
+               for px, py in ((x + 4, y + 4), (x + width // 2, y + height // 2)))
+
+
+def top_level(session, window):
+    """The window's ancestor that is a child of the root: a window manager's frame, or itself."""
+    while True:
+        parent = window.query_tree().parent
+        if parent.id == session.root.id:
+            return window
+        window = parent
+
+
+def restacks_while(session, seconds):
+    """How many top-level windows the server restacks or maps within the time."""
+    watcher = display.Display(session.name)
+    try:
+        watcher.screen().root.change_attributes(event_mask=X.SubstructureNotifyMask)
+        watcher.sync()
+        count, deadline = 0, time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            while watcher.pending_events():
+                if watcher.next_event().type in (X.ConfigureNotify, X.MapNotify):
+                    count += 1
+            time.sleep(0.02)
+        return count
+    finally:
+        watcher.close()
+
+
 class WithoutEwmh:
-    """The program on a desktop where the switch can do nothing: it starts, works and ends."""
+    """Desktops whose window manager keeps nothing above: the state is still written, for a
+    manager that comes later, and the window raises itself over a window that covers it."""
+
+    def start(self):
+        program = RunningProgram(self.session, PROGRAM)
+        self.addCleanup(program.end)
+        return program
+
+    def cover(self, program):
+        left, top, width, height = self.session.geometry(program.window)
+        other = self.session.make_window(left - 20, top - 20, width + 40, height + 40)
+        self.addCleanup(other.destroy)
+        return other
 
     def test_program_starts_works_and_ends(self):
         session = self.session
         program = RunningProgram(session, PROGRAM)
         self.assertEqual(session.geometry(program.window)[2:], CLIENT)
-        self.assertNotIn(ABOVE, session.atoms(program.window, "_NET_WM_STATE"))
+        self.assertIn(ABOVE, session.atoms(program.window, "_NET_WM_STATE"))
         program.click_number(17)
         wait_until(program.red_in_display, what="red text")
-        protocols = session.atom("WM_PROTOCOLS")
         session.client_message(program.window, "WM_PROTOCOLS",
                                [session.atom("WM_DELETE_WINDOW"), X.CurrentTime], to=program.window)
-        self.assertTrue(protocols)
         self.assertEqual(program.process.wait(10), 0)
         self.assertEqual(program.process.stderr.read(), b"")
 
-    def test_switch_quietly_fails(self):
-        window = self.session.make_window(10, 10, 50, 50)
+    def test_a_later_window_and_its_raise_leave_the_program_above(self):
+        session = self.session
+        program = self.start()
+        other = self.cover(program)
+        time.sleep(0.5)
+        wait_until(lambda: shows_face(program), 5, "the program above the later window")
+        top_level(session, other).configure(stack_mode=X.Above)
+        session.display.sync()
+        time.sleep(0.5)
+        wait_until(lambda: shows_face(program), 5, "the program above the raised window")
+        self.assertEqual(restacks_while(session, 1.0), 0, "the windows keep restacking")
+
+    def test_a_lowering_through_the_window_manager_wins(self):
+        session = self.session
+        program = self.start()
+        other = self.cover(program)
+        time.sleep(0.5)
+        wait_until(lambda: shows_face(program), 5, "the program above the later window")
+        top_level(session, program.window).configure(stack_mode=X.Below)
+        session.display.sync()
+        time.sleep(0.5)
+        self.assertFalse(shows_face(program), "the program raised itself over the user's choice")
+        self.assertEqual(restacks_while(session, 1.0), 0, "the windows keep restacking")
+
+    def placed_window(self, left, top, size, colour):
+        """A window where it asks to be: the user placed it (ICCCM's USPosition)."""
+        session = self.session
+        window = session.root.create_window(left, top, size, size, 0, X.CopyFromParent,
+                                            background_pixel=colour)
+        window.set_wm_normal_hints(flags=Xutil.USPosition | Xutil.PPosition, x=left, y=top)
+        window.map()
+        session.display.sync()
         self.addCleanup(window.destroy)
-        driven = Driven(self.session)
-        self.assertEqual(driven.set_window_pos(window, HWND_TOPMOST, SWP_NOMOVE | SWP_NOSIZE), 0)
-        self.assertEqual(self.session.atoms(window, "_NET_WM_STATE"), [])
+        wait_until(lambda: window.get_attributes().map_state == X.IsViewable, what="the map")
+        return window
+
+    def test_switch_writes_the_state_and_raises_the_window(self):
+        session = self.session
+        window = self.placed_window(40, 40, 50, 0x00ff00)
+        self.placed_window(0, 0, 150, 0xff00ff)
+        left, top, width, height = session.geometry(window)
+        centre = (left + width // 2, top + height // 2)
+        wait_until(lambda: session.screenshot(*centre, 1, 1).pixel(*centre) == MAGENTA,
+                   what="the window covered")
+        driven = Driven(session)
+        self.assertEqual(driven.set_window_pos(window, HWND_TOPMOST, SWP_NOMOVE | SWP_NOSIZE), 1)
+        self.assertEqual(session.atoms(window, "_NET_WM_STATE"), [ABOVE])
+        wait_until(lambda: session.screenshot(*centre, 1, 1).pixel(*centre) == GREEN, 5,
+                   what="the window raised over the other")
 
 
 class NoWindowManager(WithoutEwmh, SessionTestCase):
     window_manager = None
+
+    def test_two_programs_that_keep_themselves_above_never_fight(self):
+        session = self.session
+        first, second = self.start(), self.start()
+        self.assertEqual(session.geometry(first.window), session.geometry(second.window))
+        other = self.cover(first)
+        time.sleep(0.5)
+        wait_until(lambda: shows_face(second), 5, "the programs above the later window")
+        self.assertEqual(restacks_while(session, 1.0), 0, "the programs keep restacking")
+        shot, left, top = second.shot()
+        self.assertEqual(shot.count(MAGENTA, left, top, *CLIENT), 0)
 
 
 class WindowManagerWithoutEwmh(WithoutEwmh, SessionTestCase):

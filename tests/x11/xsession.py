@@ -16,6 +16,18 @@ from Xlib import X, Xatom, XK, Xutil, display, error, protocol
 from Xlib.ext import xtest
 
 
+WINDOW_MANAGER_COMMANDS = {
+    "openbox": ["openbox", "--sm-disable"],
+    "kwin-x11": ["kwin_x11", "--replace"],
+    "mutter": ["mutter", "--x11", "--replace"],
+    "metacity": ["metacity", "--replace"],
+    "evilwm": ["evilwm", "-fn", "fixed"],  # its default font is missing on a bare X server
+}
+WINDOW_MANAGER_ENV = {
+    "kwin-x11": {"QT_QPA_PLATFORM": "xcb", "KWIN_COMPOSE": "O"},
+}
+
+
 class Timeout(AssertionError):
     pass
 
@@ -98,20 +110,30 @@ class XSession:
         return process
 
     def start_window_manager(self, kind):
-        if kind == "openbox":
-            self.window_manager = self.start(["openbox", "--sm-disable"])
-        elif kind == "twm":
+        self.window_manager = self.start(self.window_manager_command(kind),
+                                         env=dict(self.env, **WINDOW_MANAGER_ENV.get(kind, {})))
+        self.wait_for_managing(kind)
+
+    def window_manager_command(self, kind):
+        """How each window manager starts on a bare X server, with a configuration of the test's
+        own where its default would wait for the user or need what a bare server lacks."""
+        if kind == "twm":
             # twm's default asks the user to place each new window, holding the server grabbed
             # until then, and wants fonts that a bare X server lacks; "fixed" is built in.
-            config = os.path.join(self.scratch, "twmrc")
-            with open(config, "w") as file:
-                file.write('RandomPlacement\nUsePPosition "on"\n')
-                for font in ("TitleFont", "ResizeFont", "MenuFont", "IconFont", "IconManagerFont"):
-                    file.write('%s "fixed"\n' % font)
-            self.window_manager = self.start(["twm", "-f", config])
-        else:
-            self.window_manager = self.start([kind])
-        self.wait_for_managing(kind)
+            config = self.write_config("twmrc", 'RandomPlacement\nUsePPosition "on"\n' + "".join(
+                '%s "fixed"\n' % font for font in
+                ("TitleFont", "ResizeFont", "MenuFont", "IconFont", "IconManagerFont")))
+            return ["twm", "-f", config]
+        if kind == "i3":
+            # Debian's default configuration autostarts a session's helpers; none is wanted here.
+            return ["i3", "-c", self.write_config("i3.config", "font pango:monospace 8\n")]
+        return WINDOW_MANAGER_COMMANDS.get(kind, [kind])
+
+    def write_config(self, name, text):
+        path = os.path.join(self.scratch, name)
+        with open(path, "w") as file:
+            file.write(text)
+        return path
 
     def wait_for_managing(self, what="the window manager", timeout=20.0):
         """Returns once the window manager really manages a new window: a probe of our own,
@@ -259,6 +281,8 @@ class XSession:
                                          background_pixel=colour,
                                          event_mask=X.ExposureMask | X.StructureNotifyMask)
         window.set_wm_name(title)
+        # Placed by the user (ICCCM's USPosition): the window manager keeps it where it asks.
+        window.set_wm_normal_hints(flags=Xutil.USPosition | Xutil.PPosition, x=left, y=top)
         window.map()
         self.display.sync()
         return window

@@ -1,0 +1,350 @@
+"""A Wayland compositor with its XWayland, for tests that run X11 programs on a Wayland desktop:
+the X side as an XSession (the program, its windows, the requests), the pixels from the
+compositor itself, since an XWayland root window shows none of what the compositor draws.
+
+Every process is started here and ended here by its own id; each compositor picks its own
+Wayland socket and X display number."""
+
+import os
+import re
+import shutil
+import signal
+import struct
+import subprocess
+import tempfile
+import time
+import zlib
+
+import Xlib.ext
+from Xlib import display
+
+from xsession import Screenshot, Timeout, XSession, wait_until
+
+SCREEN = (1024, 768)
+UNPRIVILEGED = 65534  # sway refuses to run as root: it runs as nobody
+
+
+def read_png(path):
+    """The pixels of an 8-bit RGB or RGBA PNG as (width, height, rows of RGB tuples)."""
+    with open(path, "rb") as file:
+        data = file.read()
+    position, chunks, header = 8, [], None
+    while position < len(data):
+        length, kind = struct.unpack(">I4s", data[position:position + 8])
+        body = data[position + 8:position + 8 + length]
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            chunks.append(body)
+        position += 12 + length
+    width, height, depth, colour, _, _, interlace = header
+    if depth != 8 or colour not in (2, 6) or interlace:
+        raise ValueError("an unexpected PNG layout")
+    channels = 3 if colour == 2 else 4
+    raw, stride = zlib.decompress(b"".join(chunks)), width * channels
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            left = line[i - channels] if i >= channels else 0
+            up, corner = previous[i], previous[i - channels] if i >= channels else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 0xff
+            elif kind == 2:
+                line[i] = (line[i] + up) & 0xff
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 0xff
+            elif kind == 4:
+                guess = left + up - corner
+                near = min((abs(guess - left), 0, left), (abs(guess - up), 1, up),
+                           (abs(guess - corner), 2, corner))[2]
+                line[i] = (line[i] + near) & 0xff
+        rows.append(bytes(line))
+        previous = line
+    return width, height, channels, rows
+
+
+def screenshot_from_rows(width, height, channels, rows, left, top, right, bottom):
+    """A Screenshot (blue, green, red, pad bytes) of a rectangle of RGB(A) rows."""
+    data = bytearray()
+    for y in range(top, bottom):
+        row = rows[y]
+        for x in range(left, right):
+            red, green, blue = row[x * channels:x * channels + 3]
+            data += bytes((blue, green, red, 0))
+    return Screenshot(left, top, right - left, bottom - top, bytes(data))
+
+
+class CompositorSession(XSession):
+    """One compositor of the given kind, with XWayland, as an X session."""
+
+    def __init__(self, kind):
+        self.kind = kind
+        super().__init__(window_manager=None)
+        try:
+            self.wait_for_managing(kind)
+        except BaseException:
+            self.close()
+            raise
+
+    def _start_server(self, screen, dpi):
+        self.env["XDG_SESSION_TYPE"] = "wayland"
+        self.display_file = os.path.join(self.scratch, "x-display")
+        getattr(self, "_start_" + self.kind.split("-")[0])()
+        self.window_manager = self.compositor
+        try:
+            name = wait_until(self._x_display_name, 30, "the compositor's XWayland display")
+            self.name = name
+            self.env["DISPLAY"] = name
+            self.display = wait_until(lambda: self._connect(name), 30, "XWayland to answer")
+        except Timeout as timeout:
+            raise Timeout("%s (%r); %s said: %s" % (timeout, getattr(self, "connect_problem", None),
+                                                    self.kind, self._log_tail())) from None
+        self.root = self.display.screen().root
+
+    def _connect(self, name):
+        if self.compositor.poll() is not None:
+            raise RuntimeError("%s ended with status %s: %s" % (
+                self.kind, self.compositor.returncode, self._log_tail()))
+        try:
+            return display.Display(name)
+        except Exception as problem:
+            self.connect_problem = problem
+            return None
+
+    def _x_display_name(self):
+        if self.compositor.poll() is not None:
+            raise RuntimeError("%s ended with status %s: %s" % (
+                self.kind, self.compositor.returncode, self._log_tail()))
+        try:
+            with open(self.display_file) as file:
+                names = file.read().split()
+        except FileNotFoundError:
+            return None
+        if len(names) > 1:
+            self.wayland_name = names[1]  # the socket the compositor chose for itself
+        if len(names) > 2:
+            self.announcer_pid = int(names[2])
+        return names[0] if names and names[0].startswith(":") else None
+
+    def _log_tail(self):
+        try:
+            with open(os.path.join(self.scratch, "compositor.log"), errors="replace") as file:
+                return file.read()[-2000:]
+        except FileNotFoundError:
+            return ""
+
+    def _launch(self, argv, env, **options):
+        log = open(os.path.join(self.scratch, "compositor.log"), "w")
+        self.compositor = self.start(argv, env=env, stdout=log, stderr=subprocess.STDOUT, **options)
+        log.close()
+
+    def _announcer(self, stay):
+        """A command that the compositor runs in its session: it writes the X display's and the
+        Wayland socket's names, and its own process id when it stays for the session's life
+        (kwin_wayland ends with it); close() ends it by that id."""
+        if stay:
+            return "echo $DISPLAY $WAYLAND_DISPLAY $$ > %s; exec sleep 100000" % self.display_file
+        return "echo $DISPLAY $WAYLAND_DISPLAY > %s" % self.display_file
+
+    # --- the compositors -------------------------------------------------------------------------
+
+    def _start_weston(self):
+        self.env["WAYLAND_DISPLAY"] = "wayland-project1"
+        self._launch(["weston", "--backend=headless-backend.so", "--use-pixman", "--xwayland", "--debug",
+                      "--socket=" + self.env["WAYLAND_DISPLAY"], "--idle-time=0",
+                      "--width=%d" % SCREEN[0], "--height=%d" % SCREEN[1]], self.env)
+        self._announced_in_log(r"xserver listening on display (:\d+)")
+
+    def _start_sway(self):
+        home = os.path.join(self.scratch, "sway")
+        os.makedirs(home, mode=0o700)
+        os.chown(home, UNPRIVILEGED, UNPRIVILEGED)
+        os.chmod(self.scratch, 0o711)
+        open(self.display_file, "w").close()
+        os.chown(self.display_file, UNPRIVILEGED, UNPRIVILEGED)
+        config = os.path.join(home, "config")
+        with open(config, "w") as file:
+            file.write("output HEADLESS-1 resolution %dx%d position 0 0\n" % SCREEN)
+            file.write("xwayland enable\n")
+            # root's X clients (the test, the program) are let into the unprivileged XWayland.
+            file.write("exec sh -c 'xhost +si:localuser:root; %s'\n" % self._announcer(stay=False))
+        os.chown(config, UNPRIVILEGED, UNPRIVILEGED)
+        self.wayland_dir = home
+        env = dict(self.env, HOME=home, XDG_RUNTIME_DIR=home, WLR_BACKENDS="headless",
+                   WLR_RENDERER="pixman", WLR_LIBINPUT_NO_DEVICES="1",
+                   WAYLAND_DISPLAY="wayland-project1")
+        env.pop("DISPLAY", None)
+        self.sway_env = env
+        self._launch(["setpriv", "--reuid=%d" % UNPRIVILEGED, "--regid=%d" % UNPRIVILEGED,
+                      "--clear-groups", "sway", "-c", config], env)
+
+    def _start_kwin(self):
+        # Debian's kwin_wayland carries a file capability that a container may refuse to run;
+        # a plain copy of the binary runs.
+        copy = os.path.join(self.scratch, "kwin_wayland")
+        shutil.copy(shutil.which("kwin_wayland"), copy)
+        env = dict(self.env, QT_QPA_PLATFORM="wayland", KWIN_SCREENSHOT_NO_PERMISSION_CHECKS="1")
+        self.env["WAYLAND_DISPLAY"] = "wayland-project1"
+        self._launch([copy, "--virtual", "--xwayland", "--socket", self.env["WAYLAND_DISPLAY"],
+                      "--width", str(SCREEN[0]), "--height", str(SCREEN[1]),
+                      "--exit-with-session", "sh -c '%s'" % self._announcer(stay=True)], env)
+        self.session_leader = True
+
+    def _start_mutter(self):
+        # Nested inside an Xvfb of its own, whose screen shows the compositor's output.
+        self.host = XSession(screen="%dx%d" % (SCREEN[0] + 64, SCREEN[1] + 64), window_manager=None)
+        env = dict(self.env, DISPLAY=self.host.name, MUTTER_DEBUG_DUMMY_MODE_SPECS="%dx%d" % SCREEN)
+        self.env["WAYLAND_DISPLAY"] = "wayland-project1"
+        self._launch(["mutter", "--wayland", "--nested", "--wayland-display",
+                      self.env["WAYLAND_DISPLAY"]], env)
+        self._announced_in_log(r"Using public X11 display (:\d+)")
+        # Its XWayland lets in only the clients with its cookie.
+        cookie = wait_until(lambda: [name for name in os.listdir(self.scratch)
+                                     if name.startswith(".mutter-Xwaylandauth")], 30, "mutter's cookie")
+        listed = subprocess.run(["xauth", "-f", os.path.join(self.scratch, cookie[0]), "list"],
+                                check=True, capture_output=True, text=True, timeout=10).stdout
+        # python-xlib fails on the cookie file's wildcard entry: ours holds the local one only.
+        ours = os.path.join(self.scratch, "xauthority")
+        with open(self.display_file) as file:
+            name = file.read().strip()
+        subprocess.run(["xauth", "-f", ours, "add", name, ".", listed.split()[-1]], check=True,
+                       timeout=10, capture_output=True)
+        self.env["XAUTHORITY"] = os.environ["XAUTHORITY"] = ours
+        # python-xlib's RandR events collide with the event codes of mutter's XWayland; the
+        # tests need no RandR.
+        Xlib.ext.__extensions__ = [ext for ext in Xlib.ext.__extensions__ if ext[0] != "RANDR"]
+
+    def _announced_in_log(self, pattern):
+        log = os.path.join(self.scratch, "compositor.log")
+
+        def announced():
+            with open(log, errors="replace") as file:
+                found = re.search(pattern, file.read())
+            if found:
+                with open(self.display_file, "w") as file:
+                    file.write(found.group(1))
+            return found
+        wait_until(announced, 30, "the compositor's XWayland")
+
+    # --- the user's own requests -------------------------------------------------------------
+
+    def focus_as_user(self, window):
+        """Gives a window the focus as the user would through the compositor, where it does
+        not follow _NET_ACTIVE_WINDOW (sway only marks such a window urgent); False elsewhere."""
+        if self.kind != "sway":
+            return False
+        socket = [name for name in os.listdir(self.wayland_dir) if name.startswith("sway-ipc.")]
+        subprocess.run(["setpriv", "--reuid=%d" % UNPRIVILEGED, "--regid=%d" % UNPRIVILEGED,
+                        "--clear-groups", "swaymsg", "-s", os.path.join(self.wayland_dir, socket[0]),
+                        "[id=%d] focus" % window.id], env=self.sway_env, check=True, timeout=10,
+                       stdout=subprocess.DEVNULL)
+        return True
+
+    # --- pixels ------------------------------------------------------------------------------
+
+    def screenshot(self, left=0, top=0, width=None, height=None):
+        right = min(left + (width or SCREEN[0]), SCREEN[0])
+        bottom = min(top + (height or SCREEN[1]), SCREEN[1])
+        left, top = max(left, 0), max(top, 0)
+        return getattr(self, "_screenshot_" + self.kind.split("-")[0])(left, top, right, bottom)
+
+    def _screenshot_weston(self, left, top, right, bottom):
+        folder = tempfile.mkdtemp(dir=self.scratch)
+        try:
+            subprocess.run(["weston-screenshooter"], cwd=folder, env=self.env, check=True,
+                           timeout=20, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            shot = os.path.join(folder, os.listdir(folder)[0])
+            return screenshot_from_rows(*read_png(shot), left, top, right, bottom)
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+
+    def _screenshot_sway(self, left, top, right, bottom):
+        result = subprocess.run(
+            ["setpriv", "--reuid=%d" % UNPRIVILEGED, "--regid=%d" % UNPRIVILEGED, "--clear-groups",
+             "grim", "-t", "ppm", "-"], env=dict(self.sway_env, WAYLAND_DISPLAY=self.wayland_name),
+            check=True, timeout=20,
+            capture_output=True)
+        header = result.stdout.split(b"\n", 3)
+        width, height = (int(v) for v in header[1].split())
+        pixels = header[3]
+        rows = [pixels[y * width * 3:(y + 1) * width * 3] for y in range(height)]
+        return screenshot_from_rows(width, height, 3, rows, left, top, right, bottom)
+
+    def _screenshot_kwin(self, left, top, right, bottom):
+        from gi.repository import Gio, GLib
+        bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+        reader, writer = os.pipe()
+        fds = Gio.UnixFDList.new()
+        index = fds.append(writer)
+        os.close(writer)
+        reply, _ = bus.call_with_unix_fd_list_sync(
+            "org.kde.KWin", "/org/kde/KWin/ScreenShot2", "org.kde.KWin.ScreenShot2", "CaptureArea",
+            GLib.Variant("(iiuua{sv}h)", (left, top, right - left, bottom - top, {}, index)),
+            GLib.VariantType("(a{sv})"), Gio.DBusCallFlags.NONE, 20000, fds, None)
+        for fd in fds.steal_fds():  # our copy of the writing end: the reading ends at KWin's
+            os.close(fd)
+        info = reply.unpack()[0]
+        data = bytearray()
+        while True:
+            chunk = os.read(reader, 1 << 20)
+            if not chunk:
+                break
+            data += chunk
+        os.close(reader)
+        width, height, stride = info["width"], info["height"], info["stride"]
+        # QImage's 32-bit formats hold blue, green, red, alpha bytes on a little-endian machine.
+        packed = b"".join(bytes(data[y * stride:y * stride + width * 4]) for y in range(height))
+        return Screenshot(left, top, width, height, packed)
+
+    def _screenshot_mutter(self, left, top, right, bottom):
+        host = self.host
+
+        def output_window():
+            for child in host.root.query_tree().children:
+                geometry = child.get_geometry()
+                if (geometry.width, geometry.height) >= SCREEN and child.get_attributes().map_state:
+                    return child
+            return None
+        origin = wait_until(output_window, 10, "mutter's output window").translate_coords(host.root, 0, 0)
+        shot = host.screenshot(left - origin.x, top - origin.y, right - left, bottom - top)
+        return Screenshot(left, top, shot.width, shot.height, shot.data)
+
+    def _children(self, pid):
+        """The ids of a process's own children."""
+        found = []
+        for entry in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open("/proc/%s/stat" % entry) as file:
+                    fields = file.read().rsplit(")", 1)[1].split()
+            except OSError:
+                continue
+            if int(fields[1]) == pid:
+                found.append(int(entry))
+        return found
+
+    def close(self):
+        try:
+            self._end_session_helpers()
+        finally:
+            super().close()
+            if getattr(self, "host", None):
+                self.host.close()
+
+    def _end_session_helpers(self):
+        # The compositor's XWayland is ended first, while the compositor is there to reap it.
+        compositor = getattr(self, "compositor", None)
+        if compositor is not None and compositor.poll() is None:
+            for child in self._children(compositor.pid):
+                try:
+                    with open("/proc/%d/comm" % child) as file:
+                        if file.read().strip() == "Xwayland":
+                            os.kill(child, signal.SIGTERM)
+                except OSError:
+                    pass
+            time.sleep(0.2)
+        if getattr(self, "session_leader", False) and getattr(self, "announcer_pid", None):
+            try:
+                os.kill(self.announcer_pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass

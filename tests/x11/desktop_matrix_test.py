@@ -1,0 +1,230 @@
+"""The program under one real window manager, as a person and the desktop's other clients would
+use it: it stays above a later, activated window by the screen's pixels, unmoved and at its own
+size through the requests any client may send, gives the focus back through a minimize, and
+closes through the window manager.
+
+    desktop_matrix_test.py PROGRAM WINDOW_MANAGER"""
+
+import sys
+import time
+import unittest
+
+from Xlib import X, Xutil
+
+from program import CLIENT, RunningProgram, button_rect
+from compositor_session import CompositorSession
+from xsession import XSession, wait_until
+
+PROGRAM, WINDOW_MANAGER = sys.argv[1:3]
+del sys.argv[1:3]
+
+COMPOSITORS = ("kwin-wayland", "mutter-wayland", "weston", "sway")
+GREEN = (0, 255, 0)
+OTHER = 0xff00ff
+SETTLE = 0.5  # lets a window manager act on a request before the screen is looked at
+
+MAXIMIZE = "maximize"
+RESIZE = "resize"
+MOVERESIZE = "_NET_MOVERESIZE_WINDOW"
+FULLSCREEN = "fullscreen"
+SHADE = "shade"
+REQUESTS = (MAXIMIZE, RESIZE, MOVERESIZE, FULLSCREEN, SHADE)
+
+# What a window manager allows no window, as measured: such a row checks the rest, and checks
+# that the limit still holds, so that the table in the README stays true.
+NOTHING_ABOVE = {
+    "weston": "weston's XWayland window manager offers no above state, stacks X windows in the "
+              "order they were focused and takes no restack request from a client",
+}
+ONLY_OVER_TILED = {
+    kind: "%s stacks floating windows by focus and has no above state and no raise without "
+          "focus: a later floating window covers the program, which floats over tiled ones" % kind
+    for kind in ("i3", "sway")
+}
+NO_ACTIVATION = {
+    "weston": "weston's headless seat gives no X window the focus, on request or otherwise",
+}
+
+
+class Desktop(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        if WINDOW_MANAGER in COMPOSITORS:
+            cls.session = CompositorSession(WINDOW_MANAGER)
+        else:
+            cls.session = XSession(window_manager=WINDOW_MANAGER)
+        cls.supported = set(cls.session.atoms(cls.session.root, "_NET_SUPPORTED"))
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.close()
+
+    @unittest.skipUnless(WINDOW_MANAGER in NOTHING_ABOVE, "the window manager keeps it above")
+    def test_a_later_window_covers_it_where_nothing_keeps_it_above(self):
+        program = RunningProgram(self.session, PROGRAM)
+        self.addCleanup(program.end)
+        other = self.cover()
+        time.sleep(SETTLE)
+        self.assertFalse(self.shows_face(program), "now above: the README's table is out of date")
+        self.close(program)
+        print("above nothing under %s: %s" % (WINDOW_MANAGER, NOTHING_ABOVE[WINDOW_MANAGER]))
+
+    @unittest.skipUnless(WINDOW_MANAGER in ONLY_OVER_TILED, "the window manager does not tile")
+    def test_a_later_floating_window_covers_it_under_a_tiling_manager(self):
+        session = self.session
+        program = RunningProgram(session, PROGRAM)
+        self.addCleanup(program.end)
+        left, top, width, height = session.geometry(program.window)
+        floating = session.root.create_window(left, top, width, height, 0, X.CopyFromParent,
+                                              background_pixel=OTHER)
+        self.addCleanup(floating.destroy)
+        # A fixed size, as the program's own, makes both managers float the window.
+        floating.set_wm_normal_hints(flags=Xutil.PMinSize | Xutil.PMaxSize, min_width=width,
+                                     min_height=height, max_width=width, max_height=height)
+        floating.map()
+        session.display.sync()
+        time.sleep(2 * SETTLE)
+        x, y, _, _ = button_rect(0)
+        f_left, f_top, f_width, f_height = session.geometry(floating)
+        self.assertTrue(f_left <= left + x + 4 < f_left + f_width and f_top <= top + y + 4 < f_top + f_height,
+                        "the floating window does not lie over the face")
+        self.assertFalse(self.shows_face(program), "now above: the README's table is out of date")
+        self.close(program)
+        print("above tiled windows only under %s: %s" % (WINDOW_MANAGER, ONLY_OVER_TILED[WINDOW_MANAGER]))
+
+    def test_above_and_at_its_size_through_everything(self):
+        session = self.session
+        program = RunningProgram(session, PROGRAM)
+        self.addCleanup(program.end)
+        placed = session.geometry(program.window)
+        self.assertEqual(placed[2:], CLIENT)
+
+        other = self.cover()
+        self.activate(other)
+        self.assert_above(program, other)
+        self.assertEqual(session.geometry(program.window), placed, "moved by the switch")
+
+        for request in REQUESTS:
+            with self.subTest(request):
+                self.send(request, program.window)
+                time.sleep(SETTLE)
+                wait_until(lambda: session.geometry(program.window)[2:] == CLIENT,
+                           what="its own size after the request")
+                self.activate(other)
+                self.assert_above(program, other, session.atoms(program.window, "_NET_WM_STATE"))
+
+        with self.subTest("minimize"):
+            self.activate(other)
+            focus = self.focus()
+            session.client_message(program.window, "WM_CHANGE_STATE", [3])  # iconic
+            time.sleep(SETTLE)
+            wait_until(lambda: program.window.get_attributes().map_state == X.IsViewable,
+                       what="the window to come back")
+            time.sleep(SETTLE)
+            self.assertEqual(session.geometry(program.window)[2:], CLIENT)
+            if WINDOW_MANAGER in NO_ACTIVATION:
+                self.assertNotEqual(self.focus(), program.window.id, "the restore took the focus")
+            elif "_NET_ACTIVE_WINDOW" in self.supported:
+                self.assertEqual(self.focus(), focus, "the restore took the user's focus")
+            else:
+                # twm gives the focus to the pointer's window when a window comes back.
+                self.assertNotEqual(self.focus(), program.window.id, "the restore took the focus")
+            self.assert_above(program, other)
+
+        self.close(program)
+
+    # --- what a person sees, and what clients ask -----------------------------------------------
+
+    def shows_face(self, program):
+        """The "0" face shows exactly its colour."""
+        x, y, width, height = button_rect(0)
+        shot, left, top = program.shot()
+        return all(shot.pixel(left + px, top + py) == GREEN for px, py in
+                   ((x + 4, y + 4), (x + width - 5, y + height - 5), (x + width // 2, y + height // 2)))
+
+    def assert_above(self, program, other, state=None):
+        """The "0" face shows exactly its colour where the other window lies under it."""
+        if WINDOW_MANAGER in NOTHING_ABOVE:
+            return  # checked the other way round in its own test
+        time.sleep(SETTLE)
+        wait_until(lambda: self.shows_face(program), 5,
+                   "the program's face above the other window (state %s)" % state)
+        x, y, width, height = button_rect(0)
+        left, top = program.origin()
+        o_left, o_top, o_width, o_height = self.session.geometry(other)
+        for px, py in ((x + 4, y + 4), (x + width - 5, y + height - 5)):
+            self.assertTrue(o_left <= left + px < o_left + o_width and o_top <= top + py < o_top + o_height,
+                            "the other window %s does not lie under the face of %s" % (
+                                (o_left, o_top, o_width, o_height), (left, top)))
+
+    def cover(self):
+        """An ordinary window opened later, as large as the screen: wherever a window manager
+        places it (awesome keeps a new window clear of the others while it can), it lies over
+        the program."""
+        session = self.session
+        screen = session.display.screen()
+        other = session.make_window(0, 0, screen.width_in_pixels, screen.height_in_pixels, colour=OTHER)
+        self.addCleanup(other.destroy)
+        wait_until(lambda: session.property(other, "WM_STATE") is not None, what="management")
+        return other
+
+    def activate(self, window):
+        session = self.session
+        if WINDOW_MANAGER in NO_ACTIVATION:
+            return
+        if getattr(session, "focus_as_user", lambda _: False)(window):
+            wait_until(lambda: window.id in (session.active_window(), self.input_focus()),
+                       what="the activation")
+        elif "_NET_ACTIVE_WINDOW" in self.supported:
+            session.client_message(window, "_NET_ACTIVE_WINDOW", [2, X.CurrentTime, 0])  # as a taskbar
+            # XWayland's window managers may keep the property to themselves: the focus tells.
+            wait_until(lambda: window.id in (session.active_window(), self.input_focus()),
+                       what="the activation")
+        else:
+            # Without EWMH a window manager raises a window on the client's own request and
+            # gives it the focus the ICCCM way.
+            wait_until(lambda: session.property(window, "WM_STATE") is not None, what="management")
+            window.configure(stack_mode=X.Above)
+            window.set_input_focus(X.RevertToParent, X.CurrentTime)
+            session.display.sync()
+
+    def input_focus(self):
+        focus = self.session.display.get_input_focus().focus
+        return focus if isinstance(focus, int) else focus.id  # PointerRoot or None, or a window
+
+    def focus(self):
+        if "_NET_ACTIVE_WINDOW" in self.supported and self.session.active_window():
+            return self.session.active_window()
+        return self.input_focus()
+
+    def send(self, request, window):
+        session = self.session
+        if request == MAXIMIZE:
+            maximize = ["_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"]
+            session.client_message(window, "_NET_WM_STATE", [1] + [session.atom(a) for a in maximize])
+        elif request == RESIZE:
+            window.configure(width=700, height=500)
+            session.display.sync()
+        elif request == MOVERESIZE:
+            width_and_height, from_a_pager = 3 << 10, 2 << 12
+            session.client_message(window, MOVERESIZE,
+                                   [width_and_height | from_a_pager, 0, 0, 700, 500])
+        elif request == FULLSCREEN:
+            session.client_message(window, "_NET_WM_STATE", [1, session.atom("_NET_WM_STATE_FULLSCREEN")])
+        elif request == SHADE:
+            session.client_message(window, "_NET_WM_STATE", [1, session.atom("_NET_WM_STATE_SHADED")])
+
+    def close(self, program):
+        session = self.session
+        if "_NET_CLOSE_WINDOW" in self.supported:
+            session.client_message(program.window, "_NET_CLOSE_WINDOW", [X.CurrentTime, 2])
+        else:
+            # What a window manager without EWMH sends for its own close command (ICCCM).
+            session.client_message(program.window, "WM_PROTOCOLS",
+                                   [session.atom("WM_DELETE_WINDOW"), X.CurrentTime],
+                                   to=program.window)
+        self.assertEqual(program.process.wait(10), 0)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

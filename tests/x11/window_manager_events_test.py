@@ -1,0 +1,179 @@
+"""The program through what happens to a desktop's window manager and to its window: started
+before the manager, during the manager's start, withdrawn and mapped again by another client,
+lowered by the user through the manager, and against a manager that insists on another size."""
+
+import random
+import subprocess
+import sys
+import threading
+import time
+import unittest
+
+from Xlib import X, display
+
+from program import CLIENT, RunningProgram, button_rect
+from xsession import XSession, wait_until
+
+PROGRAM = sys.argv.pop(1)
+ABOVE = "_NET_WM_STATE_ABOVE"
+GREEN = (0, 255, 0)
+OPENBOX = ["openbox", "--sm-disable"]
+
+
+def shows_face(program):
+    shot, left, top = program.shot()
+    x, y, width, height = button_rect(0)
+    return all(shot.pixel(left + px, top + py) == GREEN
+               for px, py in ((x + 4, y + 4), (x + width // 2, y + height // 2)))
+
+
+def managed(session, window):
+    return (window.get_attributes().map_state == X.IsViewable
+            and session.property(window, "WM_STATE") is not None)
+
+
+class ManagerEvents(unittest.TestCase):
+    def session(self, window_manager="openbox"):
+        session = XSession(window_manager=window_manager)
+        self.addCleanup(session.close)
+        return session
+
+    def start(self, session):
+        program = RunningProgram(session, PROGRAM)
+        self.addCleanup(program.end)
+        return program
+
+    def cover(self, session, program):
+        left, top, width, height = session.geometry(program.window)
+        other = session.make_window(left - 20, top - 20, width + 40, height + 40)
+        wait_until(lambda: managed(session, other), what="the other window managed")
+        session.client_message(other, "_NET_ACTIVE_WINDOW", [2, X.CurrentTime, 0])
+        return other
+
+    def test_started_before_the_window_manager(self):
+        session = self.session(window_manager=None)
+        program = self.start(session)
+        session.start_window_manager("openbox")
+        wait_until(lambda: managed(session, program.window), what="openbox to adopt the window")
+        wait_until(lambda: ABOVE in session.atoms(program.window, "_NET_WM_STATE"), what="the state")
+        self.cover(session, program)
+        time.sleep(0.5)
+        wait_until(lambda: shows_face(program), 5, "the program above a later window")
+
+    def test_a_window_manager_that_replaces_the_old_one_learns_the_state(self):
+        session = self.session(window_manager="twm")
+        program = self.start(session)
+        session.end(session.window_manager)
+        session.start_window_manager("openbox")
+        wait_until(lambda: managed(session, program.window), what="openbox to adopt the window")
+        self.assertIn(ABOVE, session.atoms(program.window, "_NET_WM_STATE"))
+        self.cover(session, program)
+        time.sleep(0.5)
+        wait_until(lambda: shows_face(program), 5, "the program above a later window")
+
+    def test_started_during_the_window_managers_start(self):
+        """openbox drops a map request that comes while it starts; the window asks again."""
+        for attempt in range(6):
+            with self.subTest(attempt=attempt):
+                session = XSession(window_manager=None)
+                try:
+                    session.window_manager = session.start(OPENBOX)
+                    time.sleep(random.uniform(0, 0.1))
+                    program = RunningProgram(session, PROGRAM)
+                    wait_until(lambda: managed(session, program.window), 10, "the window managed")
+                    self.assertEqual(session.geometry(program.window)[2:], CLIENT)
+                    wait_until(lambda: ABOVE in session.atoms(program.window, "_NET_WM_STATE"),
+                               what="the state")
+                finally:
+                    session.close()
+
+    def test_withdrawn_and_mapped_again_by_another_client(self):
+        session = self.session()
+        program = self.start(session)
+        for command in ("windowunmap", "windowmap"):
+            subprocess.run(["xdotool", command, "--sync", str(program.window.id)], env=session.env,
+                           check=True, timeout=10)
+        wait_until(lambda: managed(session, program.window), what="the window mapped again")
+        wait_until(lambda: ABOVE in session.atoms(program.window, "_NET_WM_STATE"), what="the state")
+        self.assertEqual(session.geometry(program.window)[2:], CLIENT)
+        self.cover(session, program)
+        time.sleep(0.5)
+        wait_until(lambda: shows_face(program), 5, "the program above a later window")
+
+    def test_a_user_who_lowers_it_through_the_window_manager_wins(self):
+        session = self.session()
+        program = self.start(session)
+        subprocess.run(["wmctrl", "-i", "-r", str(program.window.id), "-b", "add,below"],
+                       env=session.env, check=True, timeout=10)
+        wait_until(lambda: "_NET_WM_STATE_BELOW" in session.atoms(program.window, "_NET_WM_STATE"),
+                   what="the window lowered")
+        self.cover(session, program)
+        time.sleep(1.0)
+        state = session.atoms(program.window, "_NET_WM_STATE")
+        self.assertNotIn(ABOVE, state)
+        self.assertIn("_NET_WM_STATE_BELOW", state)
+        self.assertFalse(shows_face(program), "the program raised itself over the user's choice")
+
+    def test_a_user_who_takes_it_off_the_top_through_the_window_manager_wins(self):
+        session = self.session()
+        program = self.start(session)
+        subprocess.run(["wmctrl", "-i", "-r", str(program.window.id), "-b", "remove,above"],
+                       env=session.env, check=True, timeout=10)
+        wait_until(lambda: ABOVE not in session.atoms(program.window, "_NET_WM_STATE"),
+                   what="the state taken off")
+        time.sleep(1.0)
+        self.assertNotIn(ABOVE, session.atoms(program.window, "_NET_WM_STATE"))
+
+    def test_a_window_manager_that_insists_on_another_size_meets_no_loop(self):
+        session = self.session(window_manager=None)
+        insisting = InsistingManager(session.name)
+        self.addCleanup(insisting.stop)
+        program = self.start(session)
+        time.sleep(1.0)
+        self.assertEqual(session.geometry(program.window)[2:], InsistingManager.SIZE)
+        asked = insisting.requests
+        time.sleep(1.0)
+        self.assertEqual(insisting.requests, asked, "the program keeps asking for its size")
+        self.assertLessEqual(asked, 3)
+        session.client_message(program.window, "WM_PROTOCOLS",
+                               [session.atom("WM_DELETE_WINDOW"), X.CurrentTime], to=program.window)
+        self.assertEqual(program.process.wait(10), 0)
+
+
+class InsistingManager:
+    """A tiling window manager of the test's own: it maps every window at one size of its
+    choosing and answers every configure request with that size again."""
+
+    SIZE = (700, 500)
+
+    def __init__(self, name):
+        self.display = display.Display(name)
+        self.display.screen().root.change_attributes(event_mask=X.SubstructureRedirectMask)
+        self.display.sync()
+        self.requests = 0
+        self.running = True
+        self.thread = threading.Thread(target=self.run, daemon=True)
+        self.thread.start()
+
+    def run(self):
+        width, height = self.SIZE
+        while self.running:
+            while self.display.pending_events():
+                event = self.display.next_event()
+                if event.type == X.MapRequest:
+                    event.window.configure(x=0, y=0, width=width, height=height)
+                    event.window.map()
+                elif event.type == X.ConfigureRequest:
+                    self.requests += 1
+                    event.window.configure(x=0, y=0, width=width, height=height)
+                self.display.flush()
+            time.sleep(0.01)
+
+    def stop(self):
+        self.running = False
+        self.thread.join(5)
+        self.display.close()
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
