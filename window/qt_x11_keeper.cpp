@@ -79,7 +79,9 @@ constexpr std::chrono::milliseconds aboveLostPause{300};
 struct X11WindowKeeper::Atoms {
     enum : std::size_t {
         Supported, SupportingWmCheck, NetWmState, Above, Below, MaximizedVert, MaximizedHorz,
-        Fullscreen, Shaded, Hidden, WmState, UserTime, UserTimeWindow, ActiveWindow, Count
+        Fullscreen, Shaded, Hidden, WmState, UserTime, UserTimeWindow, ActiveWindow,
+        WmProtocols, XEmbed, XdndEnter, XdndPosition, XdndStatus, XdndLeave, XdndDrop,
+        XdndFinished, Count
     };
     std::array<xcb_atom_t, Count> atom{};
     xcb_atom_t operator[](std::size_t index) const { return atom[index]; }
@@ -94,7 +96,8 @@ X11WindowKeeper::X11WindowKeeper(xcb_connection_t *connection, QWindow *window)
             "_NET_SUPPORTED", "_NET_SUPPORTING_WM_CHECK", "_NET_WM_STATE", "_NET_WM_STATE_ABOVE",
             "_NET_WM_STATE_BELOW", "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ",
             "_NET_WM_STATE_FULLSCREEN", "_NET_WM_STATE_SHADED", "_NET_WM_STATE_HIDDEN", "WM_STATE", "_NET_WM_USER_TIME",
-            "_NET_WM_USER_TIME_WINDOW", "_NET_ACTIVE_WINDOW"};
+            "_NET_WM_USER_TIME_WINDOW", "_NET_ACTIVE_WINDOW", "WM_PROTOCOLS", "_XEMBED",
+            "XdndEnter", "XdndPosition", "XdndStatus", "XdndLeave", "XdndDrop", "XdndFinished"};
         std::array<xcb_intern_atom_cookie_t, Atoms::Count> cookies{};
         for (std::size_t i = 0; i < Atoms::Count; ++i)
             cookies[i] = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(names[i].size()),
@@ -140,9 +143,25 @@ X11WindowKeeper::~X11WindowKeeper()
 
 bool X11WindowKeeper::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
 {
-    if (eventType == "xcb_generic_event_t")
-        onEvent(message);
-    return false; // the toolkit sees every event too
+    if (eventType != "xcb_generic_event_t")
+        return false;
+    onEvent(message);
+    return isRequestToTheWindowManager(message);
+}
+
+// Watching the root also brings the client messages that pagers, taskbars and this program send
+// the window manager about this window (EWMH requests go to the root). They are not the
+// toolkit's: it would log each one as unknown. Only the messages a window gets for itself pass.
+bool X11WindowKeeper::isRequestToTheWindowManager(const void *message) const
+{
+    const auto *event = static_cast<const xcb_generic_event_t *>(message);
+    if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
+        return false;
+    const xcb_atom_t type = reinterpret_cast<const xcb_client_message_event_t *>(event)->type;
+    for (std::size_t own = Atoms::WmProtocols; own <= Atoms::XdndFinished; ++own)
+        if (type == (*atoms)[own])
+            return false;
+    return true;
 }
 
 void X11WindowKeeper::onEvent(const void *message)

@@ -27,6 +27,7 @@ private:
     struct Atoms;
 
     void onEvent(const void *message);
+    bool isRequestToTheWindowManager(const void *message) const;
     void onWindowManagerChange();
     void onReparented();
     void onStateChange();
