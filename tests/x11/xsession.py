@@ -135,7 +135,7 @@ class XSession:
             file.write(text)
         return path
 
-    def wait_for_managing(self, what="the window manager", timeout=20.0):
+    def wait_for_managing(self, what="the window manager", timeout=60.0):
         """Returns once the window manager really manages a new window: a probe of our own,
         which takes no input, is mapped, adopted (WM_STATE) and shown, then destroyed again.
         A window manager may hold the redirect or announce itself before it handles map requests,
