@@ -1,5 +1,6 @@
 #include "placement/window_pos.h"
 #include "placement/x11_connection.h"
+#include "placement/xcb_replies.h"
 
 #include <xcb/xcb.h>
 
@@ -19,24 +20,6 @@ namespace placement {
 namespace {
 
 xcb_connection_t *givenConnection = nullptr;
-
-struct FreeReply {
-    void operator()(void *reply) const { std::free(reply); }
-};
-template <typename Reply>
-using ReplyPtr = std::unique_ptr<Reply, FreeReply>;
-
-// An error reply is taken here, so that it never reaches the event queue of a toolkit that
-// shares the connection.
-template <typename Reply, typename Cookie>
-ReplyPtr<Reply> waitFor(Reply *(*replyOf)(xcb_connection_t *, Cookie, xcb_generic_error_t **),
-                        xcb_connection_t *connection, Cookie cookie)
-{
-    xcb_generic_error_t *error = nullptr;
-    ReplyPtr<Reply> reply{replyOf(connection, cookie, &error)};
-    std::free(error);
-    return reply;
-}
 
 struct Disconnect {
     void operator()(xcb_connection_t *connection) const { xcb_disconnect(connection); }
@@ -79,17 +62,6 @@ Atoms internAtoms(xcb_connection_t *connection)
             atoms[i] = reply->atom;
     }
     return {atoms[0], atoms[1], atoms[2], atoms[3]};
-}
-
-std::vector<std::uint32_t> readProperty(xcb_connection_t *connection, xcb_window_t window,
-                                        xcb_atom_t property, xcb_atom_t type)
-{
-    const auto reply = waitFor(xcb_get_property_reply, connection,
-                               xcb_get_property(connection, 0, window, property, type, 0, 4096));
-    if (!reply || reply->type != type || reply->format != 32)
-        return {};
-    const auto *values = static_cast<const std::uint32_t *>(xcb_get_property_value(reply.get()));
-    return {values, values + xcb_get_property_value_length(reply.get()) / 4};
 }
 
 xcb_window_t readWindow(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t property)

@@ -1,6 +1,7 @@
 #include "window/qt_x11_keeper.h"
 
 #include "placement/module1.h"
+#include "placement/xcb_replies.h"
 
 #include <QCoreApplication>
 #include <QWindow>
@@ -16,33 +17,8 @@
 
 namespace {
 
-struct FreeReply {
-    void operator()(void *reply) const { std::free(reply); }
-};
-template <typename Reply>
-using ReplyPtr = std::unique_ptr<Reply, FreeReply>;
-
-// Error replies are taken here, so that none reaches the toolkit's event queue.
-template <typename Reply, typename Cookie>
-ReplyPtr<Reply> waitFor(Reply *(*replyOf)(xcb_connection_t *, Cookie, xcb_generic_error_t **),
-                        xcb_connection_t *connection, Cookie cookie)
-{
-    xcb_generic_error_t *error = nullptr;
-    ReplyPtr<Reply> reply{replyOf(connection, cookie, &error)};
-    std::free(error);
-    return reply;
-}
-
-std::vector<std::uint32_t> readProperty(xcb_connection_t *connection, xcb_window_t window,
-                                        xcb_atom_t property, xcb_atom_t type)
-{
-    const auto reply = waitFor(xcb_get_property_reply, connection,
-                               xcb_get_property(connection, 0, window, property, type, 0, 1024));
-    if (!reply || reply->type != type || reply->format != 32)
-        return {};
-    const auto *values = static_cast<const std::uint32_t *>(xcb_get_property_value(reply.get()));
-    return {values, values + xcb_get_property_value_length(reply.get()) / 4};
-}
+using placement::readProperty;
+using placement::waitFor;
 
 bool contains(const std::vector<std::uint32_t> &values, std::uint32_t value)
 {

@@ -6,8 +6,8 @@ import sys
 import unittest
 
 from program import DISPLAY_STRIP, LINES, RED, RunningProgram
-from wine import Wine
-from xsession import SessionTestCase, wait_until
+from wine import WineSessionTestCase
+from xsession import wait_until
 
 LINUX_PROGRAM, WINDOWS_PROGRAM = sys.argv[1:3]
 del sys.argv[1:]
@@ -22,25 +22,7 @@ def red_rows(program):
     return (rows[0], rows[-1]) if rows else None
 
 
-class DisplayLineAlike(SessionTestCase):
-    window_manager = "openbox"
-
-    @classmethod
-    def setUpClass(cls):
-        super().setUpClass()
-        try:
-            cls.wine = Wine(cls.session)
-        except BaseException:
-            super().tearDownClass()
-            raise
-
-    @classmethod
-    def tearDownClass(cls):
-        try:
-            cls.wine.close()
-        finally:
-            super().tearDownClass()
-
+class DisplayLineAlike(WineSessionTestCase):
     def rows_after_clicks(self, argv, env, values):
         program = RunningProgram(self.session, argv, env=env)
         try:

@@ -3,6 +3,8 @@
 import os
 import subprocess
 
+from xsession import SessionTestCase
+
 
 class Wine:
     """A fresh Wine prefix in the session's scratch folder, and Windows programs run in it."""
@@ -22,3 +24,25 @@ class Wine:
         """Ends the prefix's wineserver and every Windows process it still runs."""
         subprocess.run(["wineserver", "-k"], env=self.env, timeout=30)
         subprocess.run(["wineserver", "-w"], env=self.env, timeout=30)
+
+
+class WineSessionTestCase(SessionTestCase):
+    """Tests that share one X session, under openbox, and one Wine prefix for all of the class."""
+
+    window_manager = "openbox"
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        try:
+            cls.wine = Wine(cls.session)
+        except BaseException:
+            super().tearDownClass()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        try:
+            cls.wine.close()
+        finally:
+            super().tearDownClass()

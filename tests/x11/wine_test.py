@@ -12,8 +12,8 @@ from Xlib import X
 from program import (BLUE, CLIENT, DISPLAY_STRIP, LABEL, LINES, RED, STRIP_BACKGROUND,
                      RunningProgram, button_rect, face_of)
 from random_input import KEYS, RandomInput
-from wine import Wine
-from xsession import XSession, wait_until
+from wine import WineSessionTestCase
+from xsession import wait_until
 
 PROGRAM, DRIVER, *WINDOWS_TESTS = sys.argv[1:]
 del sys.argv[1:]
@@ -21,23 +21,7 @@ RANDOM_EVENTS = int(os.environ.get("PROJECT1_WINE_RANDOM_EVENTS", "5000"))
 RANDOM_SEED = int(os.environ.get("PROJECT1_RANDOM_SEED", str(time.time_ns() % 1000000)))
 
 
-class WindowsProgramUnderWine(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.session = XSession(window_manager="openbox")
-        try:
-            cls.wine = Wine(cls.session)
-        except BaseException:
-            cls.session.close()
-            raise
-
-    @classmethod
-    def tearDownClass(cls):
-        try:
-            cls.wine.close()
-        finally:
-            cls.session.close()
-
+class WindowsProgramUnderWine(WineSessionTestCase):
     def start(self):
         program = RunningProgram(self.session, ["wine", PROGRAM], env=self.wine.env)
         self.addCleanup(program.end)

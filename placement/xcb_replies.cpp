@@ -1,0 +1,16 @@
+#include "placement/xcb_replies.h"
+
+namespace placement {
+
+std::vector<std::uint32_t> readProperty(xcb_connection_t *connection, xcb_window_t window,
+                                        xcb_atom_t property, xcb_atom_t type)
+{
+    const auto reply = waitFor(xcb_get_property_reply, connection,
+                               xcb_get_property(connection, 0, window, property, type, 0, 4096));
+    if (!reply || reply->type != type || reply->format != 32)
+        return {};
+    const auto *values = static_cast<const std::uint32_t *>(xcb_get_property_value(reply.get()));
+    return {values, values + xcb_get_property_value_length(reply.get()) / 4};
+}
+
+} // namespace placement
