@@ -149,6 +149,8 @@ LRESULT CALLBACK Form1::frameProc(HWND frame, UINT message, WPARAM wParam, LPARA
     case WM_DRAWITEM:
     case WM_CTLCOLORBTN:
         return SendMessageW(form->window, message, wParam, lParam);
+    case WM_NCPAINT:
+        return 0;
     }
     return CallWindowProcW(form->frameDefault, frame, message, wParam, lParam);
 }
@@ -166,6 +168,8 @@ LRESULT CALLBACK Form1::displayProc(HWND display, UINT message, WPARAM wParam, L
         return 0;
     case WM_ERASEBKGND:
         return TRUE;
+    case WM_NCPAINT:
+        return 0;
     case WM_SETTEXT: {
         const LRESULT result = CallWindowProcW(form->displayDefault, display, message, wParam, lParam);
         form->onDisplayTextChanged(display);
@@ -173,6 +177,17 @@ LRESULT CALLBACK Form1::displayProc(HWND display, UINT message, WPARAM wParam, L
     }
     }
     return CallWindowProcW(form->displayDefault, display, message, wParam, lParam);
+}
+
+// The number buttons, the frame and the display have no border, scroll bar or caption: nothing
+// of them lies outside their client areas. Their empty frames are not painted, which under Wine
+// would cost each of them a device context of its own when the window is first shown.
+LRESULT CALLBACK Form1::numberButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCPAINT)
+        return 0;
+    const Form1 *form = formOf(GetAncestor(button, GA_ROOT));
+    return CallWindowProcW(form->numberButtonDefault, button, message, wParam, lParam);
 }
 
 void Form1::onCreate()
@@ -326,6 +341,8 @@ HWND Form1::makeControl(std::size_t index)
         subclass(made, frameProc, frameDefault);
     if (control.kind == form::ControlKind::TextBox)
         subclass(made, displayProc, displayDefault);
+    if (control.kind == form::ControlKind::CommandButton)
+        subclass(made, numberButtonProc, numberButtonDefault);
     return made;
 }
 

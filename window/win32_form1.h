@@ -17,6 +17,8 @@ private:
     static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK frameProc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK displayProc(HWND display, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK numberButtonProc(HWND button, UINT message, WPARAM wParam,
+                                             LPARAM lParam);
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
 
     void onCreate();
@@ -52,6 +54,7 @@ private:
     std::array<HBRUSH, form::controlCount> controlBrushes{};
     WNDPROC frameDefault = nullptr;
     WNDPROC displayDefault = nullptr;
+    WNDPROC numberButtonDefault = nullptr;
     HWND focused = nullptr;
     DisplayAccessible displayAccessible{form::display.name};
 };
