@@ -41,7 +41,15 @@ class Orca:
         self.errors = open(os.path.join(session.scratch, "orca.err"), "w")
         self.process = session.start(["orca", "--debug-file", os.ttyname(self.log), "-u",
                                       preferences], stderr=self.errors)
-        wait_until(lambda: "ORCA: ATSPI registry initialized." in self.text(), 30, "Orca's start")
+        wait_until(self._started, 30, "Orca's start")
+
+    def _started(self):
+        if self.process.poll() is not None:
+            self.errors.flush()
+            with open(self.errors.name) as said:
+                raise AssertionError("Orca ended with status %s: %s" % (self.process.returncode,
+                                                                        said.read()))
+        return "ORCA: ATSPI registry initialized." in self.text()
 
     def _read(self):
         decoder = codecs.getincrementaldecoder("utf-8")(errors="replace")
@@ -73,9 +81,26 @@ class Orca:
         return status
 
 
+def other_orcas():
+    """Orca processes of this user already running (a screen reader the user has on, or another
+    test run): Orca refuses to start a second one for the same user."""
+    found = []
+    for entry in os.listdir("/proc"):
+        try:
+            with open("/proc/%s/comm" % entry) as comm:
+                if comm.read().strip() == "orca" and os.stat("/proc/" + entry).st_uid == os.getuid():
+                    found.append(int(entry))
+        except (OSError, ValueError):
+            continue
+    return found
+
+
 class HeardThroughOrca(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
+        if other_orcas():
+            raise unittest.SkipTest("Orca runs for this user already (process %s), and it allows "
+                                    "one a user" % other_orcas())
         cls.session = XSession(window_manager="openbox")
         try:
             # The test itself stays off the accessibility bus: a client there that answers no
