@@ -304,7 +304,9 @@ void X11WindowKeeper::onMapped()
     userChoseOtherwise = false;
     insisting.clear();
     mapCheck.stop();
-    ensureAbove();
+    // Asked for on every map even where the property shows it: the property may be this
+    // window's own write, which a manager that adopted the window meanwhile does not read.
+    assertAbove();
     raiseWhereCovered();
 }
 
