@@ -10,7 +10,7 @@ import unittest
 from Xlib import X, Xatom, Xutil, display
 
 from xsession import SessionTestCase, wait_until
-from program import CLIENT, RunningProgram, button_rect
+from program import CLIENT, RunningProgram
 
 PROGRAM, WITHOUT_SWITCH, DRIVER = sys.argv[1:4]
 del sys.argv[1:4]
@@ -168,14 +168,6 @@ class AboveUnderOpenbox(SessionTestCase):
 GREEN = (0, 255, 0)
 
 
-def shows_face(program):
-    """The "0" face shows exactly its colour: nothing covers the program there."""
-    shot, left, top = program.shot()
-    x, y, width, height = button_rect(0)
-    return all(shot.pixel(left + px, top + py) == GREEN
-               for px, py in ((x + 4, y + 4), (x + width // 2, y + height // 2)))
-
-
 def top_level(session, window):
     """The window's ancestor that is a child of the root: a window manager's frame, or itself."""
     while True:
@@ -234,11 +226,11 @@ class WithoutEwmh:
         program = self.start()
         other = self.cover(program)
         time.sleep(0.5)
-        wait_until(lambda: shows_face(program), 5, "the program above the later window")
+        wait_until(lambda: program.shows_zero_face(), 5, "the program above the later window")
         top_level(session, other).configure(stack_mode=X.Above)
         session.display.sync()
         time.sleep(0.5)
-        wait_until(lambda: shows_face(program), 5, "the program above the raised window")
+        wait_until(lambda: program.shows_zero_face(), 5, "the program above the raised window")
         self.assertEqual(restacks_while(session, 1.0), 0, "the windows keep restacking")
 
     def test_a_lowering_through_the_window_manager_wins(self):
@@ -246,11 +238,11 @@ class WithoutEwmh:
         program = self.start()
         other = self.cover(program)
         time.sleep(0.5)
-        wait_until(lambda: shows_face(program), 5, "the program above the later window")
+        wait_until(lambda: program.shows_zero_face(), 5, "the program above the later window")
         top_level(session, program.window).configure(stack_mode=X.Below)
         session.display.sync()
         time.sleep(0.5)
-        self.assertFalse(shows_face(program), "the program raised itself over the user's choice")
+        self.assertFalse(program.shows_zero_face(), "the program raised itself over the user's choice")
         self.assertEqual(restacks_while(session, 1.0), 0, "the windows keep restacking")
 
     def placed_window(self, left, top, size, colour):
@@ -289,7 +281,7 @@ class NoWindowManager(WithoutEwmh, SessionTestCase):
         self.assertEqual(session.geometry(first.window), session.geometry(second.window))
         other = self.cover(first)
         time.sleep(0.5)
-        wait_until(lambda: shows_face(second), 5, "the programs above the later window")
+        wait_until(lambda: second.shows_zero_face(), 5, "the programs above the later window")
         self.assertEqual(restacks_while(session, 1.0), 0, "the programs keep restacking")
         shot, left, top = second.shot()
         self.assertEqual(shot.count(MAGENTA, left, top, *CLIENT), 0)

@@ -91,6 +91,13 @@ class RunningProgram:
         x, y, width, height = self.rect(DISPLAY_STRIP)
         return shot.count(RED, left + x, top + y, width, height)
 
+    def shows_zero_face(self):
+        """The "0" face shows exactly its colour: nothing covers the program there."""
+        shot, left, top = self.shot()
+        x, y, width, height = button_rect(0)
+        return all(shot.pixel(left + px, top + py) == FACES["green"]
+                   for px, py in ((x + 4, y + 4), (x + width // 2, y + height // 2)))
+
     def click_number(self, value):
         left, top = self.origin()
         x, y, width, height = self.rect(button_rect(value))

@@ -11,20 +11,12 @@ import unittest
 
 from Xlib import X, display
 
-from program import CLIENT, RunningProgram, button_rect
+from program import CLIENT, RunningProgram
 from xsession import XSession, wait_until
 
 PROGRAM = sys.argv.pop(1)
 ABOVE = "_NET_WM_STATE_ABOVE"
-GREEN = (0, 255, 0)
 OPENBOX = ["openbox", "--sm-disable"]
-
-
-def shows_face(program):
-    shot, left, top = program.shot()
-    x, y, width, height = button_rect(0)
-    return all(shot.pixel(left + px, top + py) == GREEN
-               for px, py in ((x + 4, y + 4), (x + width // 2, y + height // 2)))
 
 
 def managed(session, window):
@@ -58,7 +50,7 @@ class ManagerEvents(unittest.TestCase):
         wait_until(lambda: ABOVE in session.atoms(program.window, "_NET_WM_STATE"), what="the state")
         self.cover(session, program)
         time.sleep(0.5)
-        wait_until(lambda: shows_face(program), 5, "the program above a later window")
+        wait_until(lambda: program.shows_zero_face(), 5, "the program above a later window")
 
     def test_a_window_manager_that_replaces_the_old_one_learns_the_state(self):
         session = self.session(window_manager="twm")
@@ -69,7 +61,7 @@ class ManagerEvents(unittest.TestCase):
         self.assertIn(ABOVE, session.atoms(program.window, "_NET_WM_STATE"))
         self.cover(session, program)
         time.sleep(0.5)
-        wait_until(lambda: shows_face(program), 5, "the program above a later window")
+        wait_until(lambda: program.shows_zero_face(), 5, "the program above a later window")
 
     def test_started_during_the_window_managers_start(self):
         """openbox drops a map request that comes while it starts; the window asks again."""
@@ -98,7 +90,7 @@ class ManagerEvents(unittest.TestCase):
         self.assertEqual(session.geometry(program.window)[2:], CLIENT)
         self.cover(session, program)
         time.sleep(0.5)
-        wait_until(lambda: shows_face(program), 5, "the program above a later window")
+        wait_until(lambda: program.shows_zero_face(), 5, "the program above a later window")
 
     def test_a_user_who_lowers_it_through_the_window_manager_wins(self):
         session = self.session()
@@ -112,7 +104,7 @@ class ManagerEvents(unittest.TestCase):
         state = session.atoms(program.window, "_NET_WM_STATE")
         self.assertNotIn(ABOVE, state)
         self.assertIn("_NET_WM_STATE_BELOW", state)
-        self.assertFalse(shows_face(program), "the program raised itself over the user's choice")
+        self.assertFalse(program.shows_zero_face(), "the program raised itself over the user's choice")
 
     def test_a_user_who_takes_it_off_the_top_through_the_window_manager_wins(self):
         session = self.session()
