@@ -4,6 +4,7 @@
 
 #include <QAccessibleWidget>
 #include <QLineEdit>
+#include <QPointer>
 
 namespace {
 
