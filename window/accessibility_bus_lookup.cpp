@@ -2,10 +2,15 @@
 
 #include <dbus/dbus.h>
 
+#include <condition_variable>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -26,24 +31,76 @@ struct MessageUnref {
 };
 using Message = std::unique_ptr<DBusMessage, MessageUnref>;
 
+// What the look-up tells the rest of the program. Made once and never destroyed: the look-up's
+// thread may still wait on a silent bus when the program ends.
+struct Shared {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::optional<bool> answered;
+    std::function<void(const std::string &)> found;
+};
+Shared *shared = nullptr;
+
+// Where libdbus finds the session bus: the variable, else the user's bus socket in
+// XDG_RUNTIME_DIR, else an autolaunched one. Read on the main thread, before other threads run.
+std::string sessionBusAddress()
+{
+    if (const char *address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address && *address)
+        return address;
+    if (const char *runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
+        const std::string socket = std::string(runtime) + "/bus";
+        struct stat status {};
+        if (stat(socket.c_str(), &status) == 0 && S_ISSOCK(status.st_mode)
+            && status.st_uid == getuid())
+            return "unix:path=" + socket;
+    }
+    return "autolaunch:";
+}
+
+Bus openSessionBus(const std::string &address, DBusError *error)
+{
+    Bus bus(dbus_connection_open_private(address.c_str(), error));
+    if (!bus || !dbus_bus_register(bus.get(), error))
+        return nullptr;
+    dbus_connection_set_exit_on_disconnect(bus.get(), false);
+    return bus;
+}
+
 // A bus that accepts and answers late makes the first request time out; it is asked again, as
 // long as it keeps the connection. A refused or absent bus ends the look-up.
-Bus connectToSessionBus()
+Bus connectToSessionBus(const std::string &address)
 {
     for (;;) {
         DBusError error;
         dbus_error_init(&error);
-        DBusConnection *bus = dbus_bus_get_private(DBUS_BUS_SESSION, &error);
-        if (bus) {
-            dbus_connection_set_exit_on_disconnect(bus, false);
-            return Bus(bus);
-        }
+        Bus bus = openSessionBus(address, &error);
+        if (bus)
+            return bus;
         const bool late = dbus_error_has_name(&error, DBUS_ERROR_NO_REPLY)
                           || dbus_error_has_name(&error, DBUS_ERROR_TIMEOUT);
         dbus_error_free(&error);
         if (!late)
             return nullptr;
     }
+}
+
+void tellAnswered(bool answered)
+{
+    std::lock_guard lock(shared->mutex);
+    shared->answered = answered;
+    shared->changed.notify_all();
+}
+
+// The address goes to whoever asked for it, once someone has.
+void deliver(const std::string &address)
+{
+    std::function<void(const std::string &)> found;
+    {
+        std::unique_lock lock(shared->mutex);
+        shared->changed.wait(lock, [] { return bool(shared->found); });
+        found = shared->found;
+    }
+    found(address);
 }
 
 Message call(DBusConnection *bus, Message request)
@@ -125,9 +182,10 @@ bool waitForChange(DBusConnection *bus)
     }
 }
 
-void lookUp(const std::function<void(const std::string &)> &found)
+void lookUp(const std::string &sessionBus)
 {
-    Bus bus = connectToSessionBus();
+    Bus bus = connectToSessionBus(sessionBus);
+    tellAnswered(bool(bus));
     if (!bus)
         return;
     dbus_bus_add_match(bus.get(), "type='signal',sender='org.freedesktop.DBus',"
@@ -137,7 +195,7 @@ void lookUp(const std::function<void(const std::string &)> &found)
     do {
         if (serviceRunning(bus.get()) && switchedOn(bus.get())) {
             if (const std::string address = busAddress(bus.get()); !address.empty())
-                found(address);
+                deliver(address);
             return;
         }
     } while (waitForChange(bus.get()));
@@ -145,8 +203,31 @@ void lookUp(const std::function<void(const std::string &)> &found)
 
 } // namespace
 
-void lookUpAccessibilityBus(std::function<void(const std::string &address)> found)
+void AccessibilityBusLookup::start()
 {
+    shared = new Shared;
+    // Named in the environment, so that Qt finds the same bus, and so that hiding it later
+    // changes a variable that exists instead of growing the environment under a reader.
+    const std::string address = sessionBusAddress();
+    setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 0);
     // Never joined: a thread still waiting on a silent bus ends with the process.
-    std::thread(lookUp, std::move(found)).detach();
+    std::thread(lookUp, address).detach();
+}
+
+bool AccessibilityBusLookup::sessionBusAnswered(std::chrono::milliseconds patience)
+{
+    if (!shared)
+        return false;
+    std::unique_lock lock(shared->mutex);
+    shared->changed.wait_for(lock, patience, [] { return shared->answered.has_value(); });
+    return shared->answered.value_or(false);
+}
+
+void AccessibilityBusLookup::whenFound(std::function<void(const std::string &address)> found)
+{
+    if (!shared)
+        return;
+    std::lock_guard lock(shared->mutex);
+    shared->found = std::move(found);
+    shared->changed.notify_all();
 }

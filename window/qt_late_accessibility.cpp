@@ -25,6 +25,16 @@ void LateAccessibility::keepQtOffTheSessionBus()
 {
     if (qEnvironmentVariableIsEmpty(addressVariable))
         qputenv(addressVariable, nowhere);
+    if (!qEnvironmentVariableIsSet("QT_NO_XDG_DESKTOP_PORTAL"))
+        qputenv("QT_NO_XDG_DESKTOP_PORTAL", "1");
+}
+
+void LateAccessibility::hideASilentSessionBus()
+{
+    // A session bus answers its Hello within milliseconds; this only bounds the wait.
+    constexpr std::chrono::milliseconds patience(200);
+    if (!AccessibilityBusLookup::sessionBusAnswered(patience))
+        qputenv("DBUS_SESSION_BUS_ADDRESS", nowhere);
 }
 
 LateAccessibility::LateAccessibility()
@@ -43,7 +53,7 @@ LateAccessibility::LateAccessibility()
         return; // a platform that does not speak AT-SPI
     QDBusConnection::disconnectFromBus(connectionName); // the failed one, so that a real one may take the name
     reachable->self = this;
-    lookUpAccessibilityBus([reachable = reachable](const std::string &found) {
+    AccessibilityBusLookup::whenFound([reachable = reachable](const std::string &found) {
         const QString address = QString::fromStdString(found);
         // The connection is made here, on the look-up's thread; the bridge finds it by name.
         if (!QDBusConnection::connectToBus(address, connectionName).isConnected())

@@ -1,3 +1,4 @@
+#include "window/accessibility_bus_lookup.h"
 #include "window/qt_display_check.h"
 #include "window/qt_form1.h"
 #include "window/qt_late_accessibility.h"
@@ -50,12 +51,14 @@ QIcon programIcon()
 int main(int argc, char *argv[])
 {
     holdStandardDescriptors();
+    preferX11();
+    LateAccessibility::keepQtOffTheSessionBus();
+    AccessibilityBusLookup::start();
     if (const QString problem = displayProblem(); !problem.isEmpty()) {
         std::fprintf(stderr, "project1: %s\n", qPrintable(problem));
         return 1;
     }
-    preferX11();
-    LateAccessibility::keepQtOffTheSessionBus();
+    LateAccessibility::hideASilentSessionBus();
 
     // The program takes no command line: Qt sees the program's name only.
     char fallbackName[] = "project1";
