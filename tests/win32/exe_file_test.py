@@ -22,6 +22,11 @@ NEWER_THAN_WINDOWS_7 = {"GetDpiForWindow", "AdjustWindowRectExForDpi", "GetDpiFo
                         "EnableNonClientDpiScaling", "GetDpiForMonitor"}
 
 
+# A name in a DLL's import table: its address ("<none>" in binutils 2.44 and later), its hint
+# (decimal before 2.44, hexadecimal since) and the name.
+IMPORTED_NAME = re.compile(r"\s+(?:[0-9a-f]+|<none>)\s+[0-9a-f]+\s+(\w+)$")
+
+
 class ProgramFile(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -38,8 +43,8 @@ class ProgramFile(unittest.TestCase):
             named = re.match(r"\s+DLL Name: (\S+)", line)
             if named:
                 current = dlls.setdefault(named.group(1).lower(), set())
-            elif current is not None and re.match(r"\s+[0-9a-f]+\s+\d+\s+\w+$", line):
-                current.add(line.split()[-1])
+            elif current is not None and IMPORTED_NAME.match(line):
+                current.add(IMPORTED_NAME.match(line).group(1))
             elif not line.strip():
                 current = None
         return dlls
