@@ -122,6 +122,10 @@ class SessionBusThatDoesNotServe(unittest.TestCase):
                     program = works(self, session, env=env)
                     said = program.process.stderr.read().decode(errors="replace")
                     self.assertEqual(said, "")
+                # Qt's desktop themes there listen to the session bus for setting changes.
+                for desktop in ("GNOME", "KDE"):
+                    with self.subTest(name, desktop=desktop):
+                        works(self, session, env=dict(env, XDG_CURRENT_DESKTOP=desktop))
             self.assertTrue(wedged.accepted, "the program never tried the wedged bus")
 
 
