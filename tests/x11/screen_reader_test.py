@@ -9,6 +9,8 @@ import sys
 import threading
 import unittest
 
+from gi.repository import Gio, GLib
+
 from accessibility import TITLE, prepare_accessibility_services, switch_accessibility_on
 from held_bus import HeldBus
 from program import RunningProgram
@@ -49,7 +51,11 @@ class Orca:
             with open(self.errors.name) as said:
                 raise AssertionError("Orca ended with status %s: %s" % (self.process.returncode,
                                                                         said.read()))
-        return "ORCA: ATSPI registry initialized." in self.text()
+        # Orca's start ends with its greeting, once it listens to the desktop's events (the
+        # registry names them in D-Bus form, "Window:Activate:"); its log lines differ between
+        # releases, these do not.
+        return "Screen reader on." in self.spoken() and any(
+            event.lower().rstrip(":") == "window:activate" for _, event in registered_events())
 
     def _read(self):
         decoder = codecs.getincrementaldecoder("utf-8")(errors="replace")
@@ -79,6 +85,26 @@ class Orca:
         os.close(self.terminal)
         self.errors.close()
         return status
+
+
+def registered_events():
+    """What AT-SPI clients listen to, as the accessibility bus's registry lists it: Orca has
+    started once it listens. Asked on a connection of its own, closed again at once: the test
+    joins no application to the bus, which Orca would ask about as it starts."""
+    session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    [address] = session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress",
+                                  None, GLib.VariantType("(s)"), Gio.DBusCallFlags.NONE, 10000,
+                                  None).unpack()
+    flags = (Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
+             | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION)
+    bus = Gio.DBusConnection.new_for_address_sync(address, flags, None, None)
+    try:
+        [events] = bus.call_sync("org.a11y.atspi.Registry", "/org/a11y/atspi/registry",
+                                 "org.a11y.atspi.Registry", "GetRegisteredEvents", None,
+                                 None, Gio.DBusCallFlags.NONE, 10000, None).unpack()
+    finally:
+        bus.close_sync(None)
+    return [(entry[0], entry[1]) for entry in events]
 
 
 def other_orcas():
