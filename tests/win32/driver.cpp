@@ -43,16 +43,16 @@ bool waitFor(Predicate predicate, DWORD milliseconds = 5000)
     return true;
 }
 
+// The window's text, read whole in one message: a length asked for first may be stale by the
+// time the text is copied, when the program handles input in between.
 std::wstring textOf(HWND window)
 {
-    DWORD_PTR length = 0;
-    SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 2000, &length);
-    std::wstring text(length + 1, L'\0');
+    constexpr WPARAM room = 256; // more than any text of the program
+    wchar_t text[room]{};
     DWORD_PTR copied = 0;
-    SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
-                        SMTO_ABORTIFHUNG, 2000, &copied);
-    text.resize(copied);
-    return text;
+    SendMessageTimeoutW(window, WM_GETTEXT, room, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
+                        2000, &copied);
+    return std::wstring(text, copied);
 }
 
 std::wstring classOf(HWND window)
@@ -623,9 +623,16 @@ TEST_CASE("the display's line and its changes reach accessibility clients")
     CoUninitialize();
 }
 
-// Prints the display's text, for a test that drives the program from elsewhere.
+// Prints the display's text, for a test that drives the program from elsewhere: once the
+// program has handled the input it was sent and waits for more.
 int printDisplay()
 {
+    DWORD processId = 0;
+    GetWindowThreadProcessId(form1, &processId);
+    if (HANDLE program = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, processId)) {
+        WaitForInputIdle(program, 5000);
+        CloseHandle(program);
+    }
     const std::wstring text = textOf(display());
     std::printf("%s\n", narrow(text).c_str());
     return 0;

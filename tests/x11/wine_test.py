@@ -80,7 +80,6 @@ class WindowsProgramUnderWine(WineSessionTestCase):
         seen = set()
         while stream.count < RANDOM_EVENTS:
             stream.stream(500, inside, inside)
-            time.sleep(0.3)
             self.assertIsNone(program.process.poll(), "it died after %d events, seed %d"
                               % (stream.count, RANDOM_SEED))
             shown = self.wine.run(DRIVER, "--print-display")
