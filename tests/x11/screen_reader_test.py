@@ -78,6 +78,11 @@ class Orca:
     def said_since(self, start):
         return self.spoken()[start:]
 
+    def heard_since(self, start):
+        """What was said since, in words that Orca 43 and 48 share: Orca 48 ends fewer phrases
+        with a full stop, and AT-SPI now names the push button's role "button"."""
+        return [said.rstrip(".").replace("push button", "button") for said in self.said_since(start)]
+
     def end(self):
         status = self.session.end(self.process)
         os.close(self.log)
@@ -150,15 +155,15 @@ class HeardThroughOrca(unittest.TestCase):
         self.addCleanup(program.end)
 
         def heard(utterance, since):
-            return lambda: utterance in self.orca.said_since(since)
+            return lambda: utterance in self.orca.heard_since(since)
 
-        wait_until(heard(TITLE + " frame.", start), 20, "the title spoken")
-        wait_until(heard("0 push button.", start), 20, "the first button spoken")
+        wait_until(heard(TITLE + " frame", start), 20, "the title spoken")
+        wait_until(heard("0 button", start), 20, "the first button spoken")
         print("on the window's activation, Orca said: %r" % self.orca.said_since(start))
         for value in range(1, 18):
             mark = len(self.orca.spoken())
             self.session.key("Tab")
-            wait_until(heard("%d push button." % value, mark), 20, "button %d spoken" % value)
+            wait_until(heard("%d button" % value, mark), 20, "button %d spoken" % value)
         print("on the focus of 17, Orca said: %r" % self.orca.said_since(mark))
         mark = len(self.orca.spoken())
         self.session.key("space")
@@ -177,9 +182,9 @@ class HeardThroughOrca(unittest.TestCase):
                    "the window active")
         self.assertEqual(self.orca.said_since(start), [])
         held.release()
-        wait_until(lambda: TITLE + " frame." in self.orca.said_since(start), 20,
+        wait_until(lambda: TITLE + " frame" in self.orca.heard_since(start), 20,
                    "the title spoken")
-        wait_until(lambda: "0 push button." in self.orca.said_since(start), 20,
+        wait_until(lambda: "0 button" in self.orca.heard_since(start), 20,
                    "the first button spoken")
         print("once the session bus answered, Orca said: %r" % self.orca.said_since(start))
 
