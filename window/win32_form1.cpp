@@ -61,6 +61,17 @@ Form1 *formOf(HWND window)
     return reinterpret_cast<Form1 *>(GetWindowLongPtrW(window, GWLP_USERDATA));
 }
 
+// Where a value first stands among the controls before i, or i when nowhere: controls that
+// share a font or a colour share one GDI object, made and deleted once.
+template <typename Alike>
+std::size_t firstAlike(std::size_t i, Alike alike)
+{
+    std::size_t first = 0;
+    while (first < i && !alike(first))
+        ++first;
+    return first;
+}
+
 } // namespace
 
 HWND Form1::create(HINSTANCE instance)
@@ -358,9 +369,9 @@ void Form1::makeFonts()
 {
     for (std::size_t i = 0; i < form::controlCount; ++i) {
         const form::Font &font = form::Form1.controls[i].font;
-        std::size_t same = 0;
-        while (same < i && !(form::Form1.controls[same].font == font))
-            ++same;
+        const std::size_t same = firstAlike(i, [&](std::size_t j) {
+            return form::Form1.controls[j].font == font;
+        });
         controlFonts[i] = same < i ? controlFonts[same] : createFont(font, dpi);
         SendMessageW(controls[i], WM_SETFONT, reinterpret_cast<WPARAM>(controlFonts[i]), FALSE);
     }
@@ -368,22 +379,18 @@ void Form1::makeFonts()
 
 void Form1::deleteFonts(const std::array<HFONT, form::controlCount> &made) const
 {
-    for (std::size_t i = 0; i < made.size(); ++i) {
-        std::size_t same = 0;
-        while (same < i && made[same] != made[i])
-            ++same;
-        if (same == i)
+    for (std::size_t i = 0; i < made.size(); ++i)
+        if (firstAlike(i, [&](std::size_t j) { return made[j] == made[i]; }) == i)
             DeleteObject(made[i]);
-    }
 }
 
 void Form1::makeBrushes()
 {
     for (std::size_t i = 0; i < form::controlCount; ++i) {
         const form::Colour &colour = form::Form1.controls[i].background;
-        std::size_t same = 0;
-        while (same < i && !sameColour(form::Form1.controls[same].background, colour))
-            ++same;
+        const std::size_t same = firstAlike(i, [&](std::size_t j) {
+            return sameColour(form::Form1.controls[j].background, colour);
+        });
         HBRUSH system = systemBrush(colour);
         controlBrushes[i] = system ? system
                             : same < i ? controlBrushes[same]
@@ -394,13 +401,10 @@ void Form1::makeBrushes()
 // The system's own brushes are not the program's to delete.
 void Form1::deleteBrushes() const
 {
-    for (std::size_t i = 0; i < form::controlCount; ++i) {
-        std::size_t same = 0;
-        while (same < i && controlBrushes[same] != controlBrushes[i])
-            ++same;
-        if (same == i && !systemBrush(form::Form1.controls[i].background))
+    for (std::size_t i = 0; i < form::controlCount; ++i)
+        if (firstAlike(i, [&](std::size_t j) { return controlBrushes[j] == controlBrushes[i]; }) == i
+            && !systemBrush(form::Form1.controls[i].background))
             DeleteObject(controlBrushes[i]);
-    }
 }
 
 // The window was sized for the system's dpi; on a monitor of another one it takes that one's.
