@@ -1,11 +1,13 @@
 """The Debian package as a user gets it: built by cpack from the build, its metadata and files
 looked at with dpkg-deb, the package judged by lintian and the program by hardening-check, its
-desktop entry and AppStream file validated by Debian's validators, then installed into a
-throwaway root, the installed program started once, and removed again. Also the set-up's refusals:
+desktop entry and AppStream file validated by Debian's validators, then installed by dpkg, with
+nothing forced, into a throwaway root that knows this machine's packages, the installed program
+started once, and removed again. Also the set-up's refusals:
 cpack without the tools that find the dependencies, install-packages without root or sudo."""
 
 import configparser
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -27,6 +29,22 @@ METAINFO = "usr/share/metainfo/%s.metainfo.xml" % APP_ID
 
 def run(*argv, **options):
     return subprocess.run(argv, capture_output=True, text=True, timeout=120, **options)
+
+
+def needed_libraries(program):
+    """The shared libraries a program names in its dynamic section."""
+    section = run("readelf", "--dynamic", "--wide", program).stdout
+    return re.findall(r"\(NEEDED\)\s+Shared library: \[([^]]+)\]", section)
+
+
+def package_of_library(name):
+    """The package of this machine that holds a shared library of its own architecture."""
+    multiarch = run("dpkg-architecture", "-qDEB_HOST_MULTIARCH").stdout.strip()
+    found = run("dpkg-query", "-S", "*/%s/%s" % (multiarch, name))
+    packages = {line.split(":")[0] for line in found.stdout.splitlines()}
+    if len(packages) != 1:
+        raise AssertionError("%s is in %s" % (name, packages or "no package"))
+    return packages.pop()
 
 
 class DebianPackage(unittest.TestCase):
@@ -51,11 +69,22 @@ class DebianPackage(unittest.TestCase):
     def test_name_version_and_dependencies(self):
         self.assertEqual(self.field("Package"), "project1")
         self.assertEqual(self.field("Version"), "1.00-1")
-        depends = [d.split()[0] for d in self.field("Depends").split(", ")]
-        for package in ("libqt6widgets6", "libqt6gui6", "libqt6core6", "libxcb1", "libc6",
-                        "qt6-qpa-plugins", "fonts-liberation2"):
-            self.assertIn(package, depends)
         print("Depends:", self.field("Depends"))
+        depends = self.field("Depends").split(", ")
+        names = [d.split()[0] for d in depends]
+        # The packages that hold the libraries the program links, as this release names them.
+        for library in needed_libraries(os.path.join(BUILD, "bin", "project1")):
+            self.assertIn(package_of_library(library), names, library)
+        for package in ("qt6-qpa-plugins", "fonts-liberation2"):
+            self.assertIn(package, names)
+        # The program calls Qt's private API: it needs the ABI of the very Qt it was built with,
+        # as the package of Qt's core library provides it.
+        provided = run("dpkg-query", "-W", "-f", "${Provides}",
+                       package_of_library("libQt6Core.so.6")).stdout.split(", ")
+        abi = [p for p in provided if p.split()[0].endswith("-abi")]
+        self.assertTrue(abi, "Qt's core library provides no ABI package: %s" % provided)
+        for version in abi:
+            self.assertIn(version, depends)
         # Everything it depends on is installed here, so dpkg would take it as it is.
         dry = run("dpkg", "--dry-run", "-i", self.deb)
         self.assertEqual(dry.returncode, 0, dry.stdout + dry.stderr)
@@ -145,13 +174,13 @@ class DebianPackage(unittest.TestCase):
 
     def test_installed_program_runs_and_removal_leaves_nothing(self):
         with tempfile.TemporaryDirectory() as root:
+            # The throwaway root holds a copy of this machine's package database, so that dpkg
+            # judges the dependencies as it would here; the libraries come from this machine.
+            # The other packages' triggers (icon caches, manual index) are this machine's, not
+            # the throwaway root's, so dpkg only records them.
             database = os.path.join(root, "var", "lib", "dpkg")
-            os.makedirs(os.path.join(database, "info"))
-            os.makedirs(os.path.join(database, "updates"))
-            open(os.path.join(database, "status"), "w").close()
-            # The throwaway root has no other package; the libraries come from this machine.
-            installed = run("dpkg", "--root=" + root, "--force-depends", "--force-script-chrootless",
-                            "-i", self.deb)
+            shutil.copytree("/var/lib/dpkg", database, symlinks=True)
+            installed = run("dpkg", "--root=" + root, "--no-triggers", "-i", self.deb)
             self.assertEqual(installed.returncode, 0, installed.stdout + installed.stderr)
 
             entry = configparser.ConfigParser(interpolation=None)
@@ -169,7 +198,7 @@ class DebianPackage(unittest.TestCase):
                 session.client_message(program.window, "_NET_CLOSE_WINDOW", [X.CurrentTime, 2])
                 self.assertEqual(program.process.wait(10), 0)
 
-            removed = run("dpkg", "--root=" + root, "--force-script-chrootless", "-r", "project1")
+            removed = run("dpkg", "--root=" + root, "--no-triggers", "-r", "project1")
             self.assertEqual(removed.returncode, 0, removed.stdout + removed.stderr)
             left = [os.path.join(top, name) for top, folders, names in os.walk(root)
                     for name in folders + names if not top.startswith(os.path.join(root, "var"))
