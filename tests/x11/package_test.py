@@ -47,6 +47,37 @@ def package_of_library(name):
     return packages.pop()
 
 
+# Protections that a program can show only where the release's compiler flags and its C start
+# files give them: hardening-check's name for each, its option not to require it, the flag
+# dpkg-buildflags gives for it, and the note the linker marks the program with.
+CHOSEN_BY_TOOLCHAIN = (
+    ("Control flow integrity", "--nocfprotection", "-fcf-protection", "x86 feature: IBT, SHSTK"),
+    ("Branch Protection", "--nobranchprotection", "-mbranch-protection=standard",
+     "AArch64 feature: BTI, PAC"),
+)
+
+
+def compiler():
+    with open(os.path.join(BUILD, "CMakeCache.txt")) as cache:
+        for line in cache:
+            if line.startswith("CMAKE_CXX_COMPILER:"):
+                return line.split("=", 1)[1].strip()
+    raise AssertionError("the build names no C++ compiler")
+
+
+def start_files():
+    """The C library's and the compiler's start files that gcc links into a PIE program."""
+    names = ("Scrt1.o", "crti.o", "crtbeginS.o", "crtendS.o", "crtn.o")
+    return [run(compiler(), "-print-file-name=" + name).stdout.strip() for name in names]
+
+
+def own_objects():
+    """The object files of the program's own code in the build."""
+    return [os.path.join(top, name) for folder in ("window", "placement")
+            for top, _, names in os.walk(os.path.join(BUILD, folder))
+            for name in names if name.endswith(".o")]
+
+
 class DebianPackage(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -107,14 +138,36 @@ class DebianPackage(unittest.TestCase):
         self.assertEqual((result.returncode, result.stdout.strip()), (0, ""), result.stderr)
 
     def test_program_is_hardened(self):
+        required = ["Position Independent Executable", "Stack protected", "Fortify Source functions",
+                    "Read-only relocations", "Immediate binding"]
+        options = []
+        known_options = run("hardening-check", "--help").stdout
+        flags = run("dpkg-buildflags", "--get", "CXXFLAGS",
+                    env=dict(os.environ, DEB_BUILD_MAINT_OPTIONS="hardening=+all")).stdout.split()
+        for name, option, flag, note in CHOSEN_BY_TOOLCHAIN:
+            if flag not in flags:
+                reason = "dpkg-buildflags gives no %s" % flag
+            else:
+                # The linker marks the program only if every object in it carries the note, the
+                # C library's start files too; the program's own code must carry it regardless.
+                objects = own_objects()
+                self.assertTrue(objects, "no object files in the build")
+                for code in objects:
+                    self.assertIn(note, run("readelf", "--notes", code).stdout, code)
+                lacking = [f for f in start_files() if note not in run("readelf", "--notes", f).stdout]
+                reason = "the C start files %s carry no %s note" % (lacking, note) if lacking else ""
+            if not reason:
+                required.append(name)
+            elif option in known_options:
+                options.append(option)
+                print("%s not required: %s" % (name, reason))
         with tempfile.TemporaryDirectory() as root:
             run("dpkg-deb", "-x", self.deb, root)
-            # Debian 12's own C start files carry no CET note, so no program built there can
-            # show control-flow protection; every other check must pass.
-            result = run("hardening-check", "--nocfprotection", os.path.join(root, "usr/bin/project1"))
+            result = run("hardening-check", *options, os.path.join(root, "usr/bin/project1"))
             print(result.stdout.strip())
             self.assertEqual(result.returncode, 0, result.stdout)
-            self.assertIn("Stack protected: yes", result.stdout)
+            for name in required:
+                self.assertRegex(result.stdout, r"\n %s: yes" % name)
 
     def test_manual_page_reads_cleanly(self):
         with tempfile.TemporaryDirectory() as root:
