@@ -47,6 +47,16 @@ def package_of_library(name):
     return packages.pop()
 
 
+# What appstreamcli may remark on the AppStream file, and why each is accepted.
+ACCEPTED_APPSTREAM_REMARKS = {
+    # The maintainers' domain is under .example, which the validator's list of top-level domains
+    # lacks.
+    "cid-maybe-not-rdns " + APP_ID,
+    # AppStream 1.0's element for the developer, which AppStream 0.16 does not know yet; 1.0
+    # asks for it and takes the older developer_name as out of date.
+    "unknown-tag developer",
+}
+
 # Protections that a program can show only where the release's compiler flags and its C start
 # files give them: hardening-check's name for each, its option not to require it, the flag
 # dpkg-buildflags gives for it, and the note the linker marks the program with.
@@ -219,11 +229,15 @@ class DebianPackage(unittest.TestCase):
     def test_desktop_entry_and_metainfo_pass_their_validators(self):
         with tempfile.TemporaryDirectory() as root:
             run("dpkg-deb", "-x", self.deb, root)
-            for argv in (["desktop-file-validate", os.path.join(root, DESKTOP)],
-                         ["appstreamcli", "validate", "--no-net", os.path.join(root, METAINFO)]):
-                result = run(*argv)
-                self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-                print(" ".join(argv[:-1]) + ":", (result.stdout + result.stderr).strip() or "clean")
+            entry = run("desktop-file-validate", os.path.join(root, DESKTOP))
+            self.assertEqual((entry.returncode, entry.stdout + entry.stderr), (0, ""))
+            metainfo = run("appstreamcli", "validate", "--no-net", os.path.join(root, METAINFO))
+            print("appstreamcli validate --no-net:", metainfo.stdout.strip())
+            self.assertEqual(metainfo.returncode, 0, metainfo.stdout + metainfo.stderr)
+            # Each remark is "S: component:line: tag hint", S its severity.
+            remarks = [line.split(None, 2)[2] for line in metainfo.stdout.splitlines()
+                       if re.match(r"[EWIP]: ", line)]
+            self.assertEqual([r for r in remarks if r not in ACCEPTED_APPSTREAM_REMARKS], [])
 
     def test_installed_program_runs_and_removal_leaves_nothing(self):
         with tempfile.TemporaryDirectory() as root:
