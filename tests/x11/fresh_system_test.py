@@ -1,8 +1,9 @@
 """The Debian package on a fresh Debian of the release this machine runs: a minimal system made by
-debootstrap from the mirror this machine's apt uses, the package installed there by apt alone, the installed program started
-on the test's own X server and compared with the build's own program, then purged again with
-nothing left behind. piuparts, Debian's own installation tester, runs its install and purge test
-on its own copy of that system.
+debootstrap from the mirror this machine's apt uses, the package installed there by apt alone,
+the installed program started on the test's own X server and compared with the build's own
+program, then purged again with nothing left behind but what the system's own packages recommend.
+piuparts, Debian's own installation tester, runs its install and purge test on its own copy of
+that system.
 
 Needs root (debootstrap, chroot) and the mirror. The packages it downloads are kept in a cache
 folder between runs."""
@@ -161,6 +162,19 @@ class FreshSystem(unittest.TestCase):
         self.check_installed_program_against_build()
 
         self.apt("purge", "--autoremove", "project1")
+        kept = self.installed_packages() - before_packages
+        if kept:
+            # apt keeps what the fresh system's own packages recommend or suggest once it is there
+            # (libc6 recommends libidn2-0, which Qt's libraries bring); told to ignore those
+            # relations, it would take exactly these away.
+            removable = self.in_system(
+                "apt-get", "-s", "-o", "APT::AutoRemove::RecommendsImportant=false",
+                "-o", "APT::AutoRemove::SuggestsImportant=false", "autoremove")
+            removable = {name.split(":")[0] for name in re.findall(r"^Remv (\S+)", removable, re.M)}
+            self.assertEqual(kept - removable, set(), "packages the purge left")
+            print("apt keeps %s, which the fresh system's own packages recommend"
+                  % " ".join(sorted(kept)))
+            self.apt("purge", *sorted(kept))
         self.assertEqual(self.installed_packages(), before_packages)
         left = sorted(files_of(self.root) ^ before_files)
         self.assertEqual(left, [], "files the purge left or took away")
