@@ -17,11 +17,12 @@ set(CPACK_DEBIAN_PACKAGE_SECTION non-free/utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Qt's libraries come from the shared libraries the program links; its X11 platform plugin and
 # the faces that draw the window's fonts are loaded at run time, so they are named here. The
-# program uses Qt's AT-SPI bridge, whose interface may change with every Qt release: it needs
-# the very Qt it was built with.
+# program calls Qt's AT-SPI bridge, whose interface may change with every Qt release, so it needs
+# the very Qt it was built with: Qt's symbols files tie every symbol of its private API to the
+# ABI package of that Qt (qt6-base-abi on Debian 12, qt6-base-private-abi on Debian 13), and
+# dpkg-shlibdeps adds it from there.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "qt6-qpa-plugins, fonts-liberation2, qt6-base-abi (= ${Qt6Gui_VERSION})")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation2")
 
 # Checks that stop cpack, with the reason, before it could make a package with wrong dependencies
 # or an unhardened program, and the date every file in the package carries.

@@ -1,8 +1,9 @@
-"""The Debian package on a fresh Debian 12: a minimal system made by debootstrap from the mirror
-this machine's apt uses, the package installed there by apt alone, the installed program started
-on the test's own X server and compared with the build's own program, then purged again with
-nothing left behind. piuparts, Debian's own installation tester, runs its install and purge test
-on its own copy of that system.
+"""The Debian package on a fresh Debian of the release this machine runs: a minimal system made by
+debootstrap from the mirror this machine's apt uses, the package installed there by apt alone,
+the installed program started on the test's own X server and compared with the build's own
+program, then purged again with nothing left behind but what the system's own packages recommend.
+piuparts, Debian's own installation tester, runs its install and purge test on its own copy of
+that system.
 
 Needs root (debootstrap, chroot) and the mirror. The packages it downloads are kept in a cache
 folder between runs."""
@@ -26,7 +27,6 @@ from xsession import XSession
 BUILD = os.path.abspath(sys.argv.pop(1))
 CACHE = os.path.abspath(sys.argv.pop(1))
 SKIPPED = 77
-SUITE = "bookworm"
 # What a system changes by itself while apt works, and what this test puts there.
 VOLATILE = ("var/cache/", "var/lib/apt/", "var/lib/dpkg/", "var/log/", "tmp/", "run/",
             "var/cache/debconf/", "etc/ld.so.cache")
@@ -40,7 +40,18 @@ def run(*argv, timeout=900, **options):
     return result.stdout
 
 
-def debian_mirror():
+def release_codename():
+    """The code name of the release this machine runs, as os-release names it."""
+    with open("/etc/os-release") as release:
+        fields = dict(line.rstrip("\n").split("=", 1) for line in release if "=" in line)
+    codename = fields.get("VERSION_CODENAME", "").strip("\"'")
+    if not codename:
+        raise AssertionError("/etc/os-release names no VERSION_CODENAME")
+    return codename
+
+
+
+def debian_mirror(suite):
     """The first Debian mirror apt's sources name for the main archive of this release."""
     entries = []
     for path in ["/etc/apt/sources.list"] + sorted(glob.glob("/etc/apt/sources.list.d/*.list")):
@@ -60,9 +71,9 @@ def debian_mirror():
                 for uri in fields.get("URIs", "").split():
                     entries.append((uri, fields.get("Suites", "").split()))
     for uri, suites in entries:
-        if SUITE in suites and "security" not in uri:
+        if suite in suites and "security" not in uri:
             return uri
-    raise AssertionError("apt's sources name no mirror for %s" % SUITE)
+    raise AssertionError("apt's sources name no mirror for %s" % suite)
 
 
 def files_of(root):
@@ -94,11 +105,15 @@ class FreshSystem(unittest.TestCase):
         run("cpack", "-G", "DEB", "-B", cls.work, "--config",
             os.path.join(BUILD, "CPackConfig.cmake"), cwd=BUILD)
         [cls.deb] = glob.glob(os.path.join(cls.work, "*.deb"))
-        cls.mirror = debian_mirror()
+        cls.suite = release_codename()
+        cls.mirror = debian_mirror(cls.suite)
+        # Each release keeps its own downloads, should one cache folder serve several.
+        cls.cache = os.path.join(CACHE, cls.suite)
         cls.root = os.path.join(cls.work, "root")
-        debs = os.path.join(CACHE, "debootstrap")
+        debs = os.path.join(cls.cache, "debootstrap")
         os.makedirs(debs, exist_ok=True)
-        run("debootstrap", "--variant=minbase", "--cache-dir=" + debs, SUITE, cls.root, cls.mirror)
+        run("debootstrap", "--variant=minbase", "--cache-dir=" + debs, cls.suite, cls.root,
+            cls.mirror)
         cls.pristine = os.path.join(cls.work, "pristine")
         run("cp", "-a", "--reflink=auto", cls.root, cls.pristine)
 
@@ -114,7 +129,7 @@ class FreshSystem(unittest.TestCase):
     def apt(self, *arguments):
         """apt-get in the fresh system, with the downloaded packages and lists kept in the cache."""
         archives = os.path.join(self.root, "var/cache/apt/archives")
-        cached = os.path.join(CACHE, "apt")
+        cached = os.path.join(self.cache, "apt")
         os.makedirs(cached, exist_ok=True)
         for deb in glob.glob(os.path.join(cached, "*.deb")):
             shutil.copy(deb, archives)
@@ -147,6 +162,19 @@ class FreshSystem(unittest.TestCase):
         self.check_installed_program_against_build()
 
         self.apt("purge", "--autoremove", "project1")
+        kept = self.installed_packages() - before_packages
+        if kept:
+            # apt keeps what the fresh system's own packages recommend or suggest once it is there
+            # (libc6 recommends libidn2-0, which Qt's libraries bring); told to ignore those
+            # relations, it would take exactly these away.
+            removable = self.in_system(
+                "apt-get", "-s", "-o", "APT::AutoRemove::RecommendsImportant=false",
+                "-o", "APT::AutoRemove::SuggestsImportant=false", "autoremove")
+            removable = {name.split(":")[0] for name in re.findall(r"^Remv (\S+)", removable, re.M)}
+            self.assertEqual(kept - removable, set(), "packages the purge left")
+            print("apt keeps %s, which the fresh system's own packages recommend"
+                  % " ".join(sorted(kept)))
+            self.apt("purge", *sorted(kept))
         self.assertEqual(self.installed_packages(), before_packages)
         left = sorted(files_of(self.root) ^ before_files)
         self.assertEqual(left, [], "files the purge left or took away")
@@ -156,11 +184,11 @@ class FreshSystem(unittest.TestCase):
             self.skipTest("piuparts is not installed")
         # piuparts copies the fresh system as it is, with the packages downloaded before.
         archives = os.path.join(self.pristine, "var/cache/apt/archives")
-        for deb in glob.glob(os.path.join(CACHE, "apt", "*.deb")):
+        for deb in glob.glob(os.path.join(self.cache, "apt", "*.deb")):
             shutil.copy(deb, archives)
         log = os.path.join(self.work, "piuparts.log")
         try:
-            run("piuparts", "--distribution", SUITE, "--mirror", self.mirror,
+            run("piuparts", "--distribution", self.suite, "--mirror", self.mirror,
                 "--existing-chroot", self.pristine, "--no-upgrade-test", "--tmpdir", self.work,
                 "--log-file", log, self.deb)
         finally:

@@ -1,11 +1,13 @@
 """The Debian package as a user gets it: built by cpack from the build, its metadata and files
 looked at with dpkg-deb, the package judged by lintian and the program by hardening-check, its
-desktop entry and AppStream file validated by Debian's validators, then installed into a
-throwaway root, the installed program started once, and removed again. Also the set-up's refusals:
+desktop entry and AppStream file validated by Debian's validators, then installed by dpkg, with
+nothing forced, into a throwaway root that knows this machine's packages, the installed program
+started once, and removed again. Also the set-up's refusals:
 cpack without the tools that find the dependencies, install-packages without root or sudo."""
 
 import configparser
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -27,6 +29,63 @@ METAINFO = "usr/share/metainfo/%s.metainfo.xml" % APP_ID
 
 def run(*argv, **options):
     return subprocess.run(argv, capture_output=True, text=True, timeout=120, **options)
+
+
+def needed_libraries(program):
+    """The shared libraries a program names in its dynamic section."""
+    section = run("readelf", "--dynamic", "--wide", program).stdout
+    return re.findall(r"\(NEEDED\)\s+Shared library: \[([^]]+)\]", section)
+
+
+def package_of_library(name):
+    """The package of this machine that holds a shared library of its own architecture."""
+    multiarch = run("dpkg-architecture", "-qDEB_HOST_MULTIARCH").stdout.strip()
+    found = run("dpkg-query", "-S", "*/%s/%s" % (multiarch, name))
+    packages = {line.split(":")[0] for line in found.stdout.splitlines()}
+    if len(packages) != 1:
+        raise AssertionError("%s is in %s" % (name, packages or "no package"))
+    return packages.pop()
+
+
+# What appstreamcli may remark on the AppStream file, and why each is accepted.
+ACCEPTED_APPSTREAM_REMARKS = {
+    # The maintainers' domain is under .example, which the validator's list of top-level domains
+    # lacks.
+    "cid-maybe-not-rdns " + APP_ID,
+    # AppStream 1.0's element for the developer, which AppStream 0.16 does not know yet; 1.0
+    # asks for it and takes the older developer_name as out of date.
+    "unknown-tag developer",
+}
+
+# Protections that a program can show only where the release's compiler flags and its C start
+# files give them: hardening-check's name for each, its option not to require it, the flag
+# dpkg-buildflags gives for it, and the note the linker marks the program with.
+CHOSEN_BY_TOOLCHAIN = (
+    ("Control flow integrity", "--nocfprotection", "-fcf-protection", "x86 feature: IBT, SHSTK"),
+    ("Branch Protection", "--nobranchprotection", "-mbranch-protection=standard",
+     "AArch64 feature: BTI, PAC"),
+)
+
+
+def compiler():
+    with open(os.path.join(BUILD, "CMakeCache.txt")) as cache:
+        for line in cache:
+            if line.startswith("CMAKE_CXX_COMPILER:"):
+                return line.split("=", 1)[1].strip()
+    raise AssertionError("the build names no C++ compiler")
+
+
+def start_files():
+    """The C library's and the compiler's start files that gcc links into a PIE program."""
+    names = ("Scrt1.o", "crti.o", "crtbeginS.o", "crtendS.o", "crtn.o")
+    return [run(compiler(), "-print-file-name=" + name).stdout.strip() for name in names]
+
+
+def own_objects():
+    """The object files of the program's own code in the build."""
+    return [os.path.join(top, name) for folder in ("window", "placement")
+            for top, _, names in os.walk(os.path.join(BUILD, folder))
+            for name in names if name.endswith(".o")]
 
 
 class DebianPackage(unittest.TestCase):
@@ -51,11 +110,22 @@ class DebianPackage(unittest.TestCase):
     def test_name_version_and_dependencies(self):
         self.assertEqual(self.field("Package"), "project1")
         self.assertEqual(self.field("Version"), "1.00-1")
-        depends = [d.split()[0] for d in self.field("Depends").split(", ")]
-        for package in ("libqt6widgets6", "libqt6gui6", "libqt6core6", "libxcb1", "libc6",
-                        "qt6-qpa-plugins", "fonts-liberation2"):
-            self.assertIn(package, depends)
         print("Depends:", self.field("Depends"))
+        depends = self.field("Depends").split(", ")
+        names = [d.split()[0] for d in depends]
+        # The packages that hold the libraries the program links, as this release names them.
+        for library in needed_libraries(os.path.join(BUILD, "bin", "project1")):
+            self.assertIn(package_of_library(library), names, library)
+        for package in ("qt6-qpa-plugins", "fonts-liberation2"):
+            self.assertIn(package, names)
+        # The program calls Qt's private API: it needs the ABI of the very Qt it was built with,
+        # as the package of Qt's core library provides it.
+        provided = run("dpkg-query", "-W", "-f", "${Provides}",
+                       package_of_library("libQt6Core.so.6")).stdout.split(", ")
+        abi = [p for p in provided if p.split()[0].endswith("-abi")]
+        self.assertTrue(abi, "Qt's core library provides no ABI package: %s" % provided)
+        for version in abi:
+            self.assertIn(version, depends)
         # Everything it depends on is installed here, so dpkg would take it as it is.
         dry = run("dpkg", "--dry-run", "-i", self.deb)
         self.assertEqual(dry.returncode, 0, dry.stdout + dry.stderr)
@@ -78,14 +148,36 @@ class DebianPackage(unittest.TestCase):
         self.assertEqual((result.returncode, result.stdout.strip()), (0, ""), result.stderr)
 
     def test_program_is_hardened(self):
+        required = ["Position Independent Executable", "Stack protected", "Fortify Source functions",
+                    "Read-only relocations", "Immediate binding"]
+        options = []
+        known_options = run("hardening-check", "--help").stdout
+        flags = run("dpkg-buildflags", "--get", "CXXFLAGS",
+                    env=dict(os.environ, DEB_BUILD_MAINT_OPTIONS="hardening=+all")).stdout.split()
+        for name, option, flag, note in CHOSEN_BY_TOOLCHAIN:
+            if flag not in flags:
+                reason = "dpkg-buildflags gives no %s" % flag
+            else:
+                # The linker marks the program only if every object in it carries the note, the
+                # C library's start files too; the program's own code must carry it regardless.
+                objects = own_objects()
+                self.assertTrue(objects, "no object files in the build")
+                for code in objects:
+                    self.assertIn(note, run("readelf", "--notes", code).stdout, code)
+                lacking = [f for f in start_files() if note not in run("readelf", "--notes", f).stdout]
+                reason = "the C start files %s carry no %s note" % (lacking, note) if lacking else ""
+            if not reason:
+                required.append(name)
+            elif option in known_options:
+                options.append(option)
+                print("%s not required: %s" % (name, reason))
         with tempfile.TemporaryDirectory() as root:
             run("dpkg-deb", "-x", self.deb, root)
-            # Debian 12's own C start files carry no CET note, so no program built there can
-            # show control-flow protection; every other check must pass.
-            result = run("hardening-check", "--nocfprotection", os.path.join(root, "usr/bin/project1"))
+            result = run("hardening-check", *options, os.path.join(root, "usr/bin/project1"))
             print(result.stdout.strip())
             self.assertEqual(result.returncode, 0, result.stdout)
-            self.assertIn("Stack protected: yes", result.stdout)
+            for name in required:
+                self.assertRegex(result.stdout, r"\n %s: yes" % name)
 
     def test_manual_page_reads_cleanly(self):
         with tempfile.TemporaryDirectory() as root:
@@ -137,21 +229,25 @@ class DebianPackage(unittest.TestCase):
     def test_desktop_entry_and_metainfo_pass_their_validators(self):
         with tempfile.TemporaryDirectory() as root:
             run("dpkg-deb", "-x", self.deb, root)
-            for argv in (["desktop-file-validate", os.path.join(root, DESKTOP)],
-                         ["appstreamcli", "validate", "--no-net", os.path.join(root, METAINFO)]):
-                result = run(*argv)
-                self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-                print(" ".join(argv[:-1]) + ":", (result.stdout + result.stderr).strip() or "clean")
+            entry = run("desktop-file-validate", os.path.join(root, DESKTOP))
+            self.assertEqual((entry.returncode, entry.stdout + entry.stderr), (0, ""))
+            metainfo = run("appstreamcli", "validate", "--no-net", os.path.join(root, METAINFO))
+            print("appstreamcli validate --no-net:", metainfo.stdout.strip())
+            self.assertEqual(metainfo.returncode, 0, metainfo.stdout + metainfo.stderr)
+            # Each remark is "S: component:line: tag hint", S its severity.
+            remarks = [line.split(None, 2)[2] for line in metainfo.stdout.splitlines()
+                       if re.match(r"[EWIP]: ", line)]
+            self.assertEqual([r for r in remarks if r not in ACCEPTED_APPSTREAM_REMARKS], [])
 
     def test_installed_program_runs_and_removal_leaves_nothing(self):
         with tempfile.TemporaryDirectory() as root:
+            # The throwaway root holds a copy of this machine's package database, so that dpkg
+            # judges the dependencies as it would here; the libraries come from this machine.
+            # The other packages' triggers (icon caches, manual index) are this machine's, not
+            # the throwaway root's, so dpkg only records them.
             database = os.path.join(root, "var", "lib", "dpkg")
-            os.makedirs(os.path.join(database, "info"))
-            os.makedirs(os.path.join(database, "updates"))
-            open(os.path.join(database, "status"), "w").close()
-            # The throwaway root has no other package; the libraries come from this machine.
-            installed = run("dpkg", "--root=" + root, "--force-depends", "--force-script-chrootless",
-                            "-i", self.deb)
+            shutil.copytree("/var/lib/dpkg", database, symlinks=True)
+            installed = run("dpkg", "--root=" + root, "--no-triggers", "-i", self.deb)
             self.assertEqual(installed.returncode, 0, installed.stdout + installed.stderr)
 
             entry = configparser.ConfigParser(interpolation=None)
@@ -169,7 +265,7 @@ class DebianPackage(unittest.TestCase):
                 session.client_message(program.window, "_NET_CLOSE_WINDOW", [X.CurrentTime, 2])
                 self.assertEqual(program.process.wait(10), 0)
 
-            removed = run("dpkg", "--root=" + root, "--force-script-chrootless", "-r", "project1")
+            removed = run("dpkg", "--root=" + root, "--no-triggers", "-r", "project1")
             self.assertEqual(removed.returncode, 0, removed.stdout + removed.stderr)
             left = [os.path.join(top, name) for top, folders, names in os.walk(root)
                     for name in folders + names if not top.startswith(os.path.join(root, "var"))
