@@ -208,11 +208,32 @@ class DebianPackage(unittest.TestCase):
                 self.assertFalse([f for f in os.listdir(folder) if f.endswith(".deb")])
 
     def test_set_up_without_root_or_sudo_says_so(self):
+        """The message names the packages and every command root needs for them on a fresh
+        system: a package of the i386 architecture needs the architecture added first."""
+        cases = {
+            "a package of the machine's own": (["project1-surely-not-installed"],
+                                               ["apt-get update"], ["--add-architecture"]),
+            "a package of i386": (["project1-surely-not-installed:i386"],
+                                  ["dpkg --add-architecture i386", "apt-get update"], []),
+        }
+        for name, (packages, commands, absent) in cases.items():
+            with self.subTest(name):
+                said = self.install_packages_as_nobody(packages)
+                self.assertIn("needs root, and sudo is not installed", said)
+                self.assertIn("apt-get install --no-install-recommends " + " ".join(packages), said)
+                for command in commands:
+                    self.assertIn(command, said)
+                for word in absent:
+                    self.assertNotIn(word, said)
+
+    def install_packages_as_nobody(self, packages):
+        """install-packages, run by a user without root or sudo, for a list of these packages:
+        what it says, after checking it stopped with status 1 and found all its tools."""
         with tempfile.TemporaryDirectory() as folder:
             os.chmod(folder, 0o755)
             shutil.copy(os.path.join(SOURCE, "scripts", "install-packages"), folder)
             with open(os.path.join(folder, "debian-packages"), "w") as listing:
-                listing.write("run   project1-surely-not-installed\n")
+                listing.writelines("run   %s\n" % package for package in packages)
             tools = os.path.join(folder, "bin")
             os.mkdir(tools)
             for name in ("bash", "env", "dirname", "awk", "id", "dpkg-query", "cat"):
@@ -223,8 +244,7 @@ class DebianPackage(unittest.TestCase):
                          os.path.join(folder, "install-packages"), "run", env={"PATH": tools})
             self.assertEqual(result.returncode, 1)
             self.assertNotIn("command not found", result.stderr)
-            self.assertIn("needs root, and sudo is not installed", result.stderr)
-            self.assertIn("project1-surely-not-installed", result.stderr)
+            return result.stderr
 
     def test_desktop_entry_and_metainfo_pass_their_validators(self):
         with tempfile.TemporaryDirectory() as root:
