@@ -32,7 +32,9 @@ class Timeout(AssertionError):
     pass
 
 
-def wait_until(predicate, timeout=10.0, what="condition"):
+def wait_until(predicate, timeout=30.0, what="condition"):
+    """Polls until predicate gives something true, and gives that. The limit only ends a hang:
+    on a loaded machine a window manager or compositor may take seconds to act."""
     deadline = time.monotonic() + timeout
     while True:
         result = predicate()
