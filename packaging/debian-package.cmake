@@ -1,5 +1,24 @@
-# The Debian package of the program: cpack -G DEB in the build folder.
+# The program's files beside it, and its Debian package: cpack -G DEB in the build folder.
 include(GNUInstallDirs)
+
+# Its desktop entry, its AppStream description and its icons, where a desktop looks.
+set(desktop_source ${CMAKE_CURRENT_LIST_DIR}/desktop)
+configure_file(${desktop_source}/project1.desktop.in ${PROJECT_BINARY_DIR}/${PROJECT1_APP_ID}.desktop
+               @ONLY)
+configure_file(${desktop_source}/project1.metainfo.xml.in
+               ${PROJECT_BINARY_DIR}/${PROJECT1_APP_ID}.metainfo.xml @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/${PROJECT1_APP_ID}.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${PROJECT_BINARY_DIR}/${PROJECT1_APP_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${PROJECT_SOURCE_DIR}/window/icons/project1.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME ${PROJECT1_APP_ID}.svg)
+foreach(size 16 22 24 32 48 64 128 256)
+    install(FILES ${PROJECT_SOURCE_DIR}/window/icons/hicolor/${size}x${size}/apps/project1.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+            RENAME ${PROJECT1_APP_ID}.png)
+endforeach()
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME project1)
 set(CPACK_PACKAGE_VERSION ${PROJECT1_VERSION_TEXT})

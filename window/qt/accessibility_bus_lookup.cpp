@@ -1,4 +1,4 @@
-#include "window/accessibility_bus_lookup.h"
+#include "window/qt/accessibility_bus_lookup.h"
 
 #include <dbus/dbus.h>
 

@@ -1,6 +1,6 @@
-#include "window/qt_accessible_form.h"
+#include "window/qt/accessible_form.h"
 
-#include "window/qt_etched_frame.h"
+#include "window/qt/etched_frame.h"
 
 #include <QAccessibleWidget>
 #include <QLineEdit>

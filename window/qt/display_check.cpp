@@ -1,4 +1,4 @@
-#include "window/qt_display_check.h"
+#include "window/qt/display_check.h"
 
 #include <QtGlobal>
 

@@ -1,4 +1,4 @@
-#include "window/qt_etched_frame.h"
+#include "window/qt/etched_frame.h"
 
 #include <QPainter>
 #include <qdrawutil.h>

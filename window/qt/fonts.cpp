@@ -1,4 +1,4 @@
-#include "window/qt_fonts.h"
+#include "window/qt/fonts.h"
 
 #include "window/font_faces.h"
 

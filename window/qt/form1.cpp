@@ -1,16 +1,16 @@
-#include "window/qt_form1.h"
+#include "window/qt/form1.h"
 
 #include "board/number_table.h"
 #include "placement/module1.h"
 #include "placement/x11_connection.h"
 #include "window/form_description.h"
-#include "window/qt_accessible_form.h"
-#include "window/qt_etched_frame.h"
-#include "window/qt_fonts.h"
-#include "window/qt_number_button.h"
-#include "window/qt_plain_label.h"
-#include "window/qt_x11_frame.h"
-#include "window/qt_x11_keeper.h"
+#include "window/qt/accessible_form.h"
+#include "window/qt/etched_frame.h"
+#include "window/qt/fonts.h"
+#include "window/qt/number_button.h"
+#include "window/qt/plain_label.h"
+#include "window/qt/x11_frame.h"
+#include "window/qt/x11_keeper.h"
 
 #include <QApplication>
 #include <QEvent>

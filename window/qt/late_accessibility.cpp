@@ -1,6 +1,6 @@
-#include "window/qt_late_accessibility.h"
+#include "window/qt/late_accessibility.h"
 
-#include "window/accessibility_bus_lookup.h"
+#include "window/qt/accessibility_bus_lookup.h"
 
 #include <QAccessible>
 #include <QApplication>

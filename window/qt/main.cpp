@@ -1,7 +1,7 @@
-#include "window/accessibility_bus_lookup.h"
-#include "window/qt_display_check.h"
-#include "window/qt_form1.h"
-#include "window/qt_late_accessibility.h"
+#include "window/qt/accessibility_bus_lookup.h"
+#include "window/qt/display_check.h"
+#include "window/qt/form1.h"
+#include "window/qt/late_accessibility.h"
 
 #include <QApplication>
 #include <QIcon>

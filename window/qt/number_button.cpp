@@ -1,6 +1,6 @@
-#include "window/qt_number_button.h"
+#include "window/qt/number_button.h"
 
-#include "window/qt_plain_text.h"
+#include "window/qt/plain_text.h"
 
 #include <QKeyEvent>
 #include <QPainter>

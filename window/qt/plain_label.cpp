@@ -1,6 +1,6 @@
-#include "window/qt_plain_label.h"
+#include "window/qt/plain_label.h"
 
-#include "window/qt_plain_text.h"
+#include "window/qt/plain_text.h"
 
 #include <QPainter>
 

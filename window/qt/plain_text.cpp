@@ -1,4 +1,4 @@
-#include "window/qt_plain_text.h"
+#include "window/qt/plain_text.h"
 
 #include <QGlyphRun>
 #include <QPainter>

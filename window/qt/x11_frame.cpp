@@ -1,4 +1,4 @@
-#include "window/qt_x11_frame.h"
+#include "window/qt/x11_frame.h"
 
 #include <xcb/xcb.h>
 

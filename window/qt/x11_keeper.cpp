@@ -1,4 +1,4 @@
-#include "window/qt_x11_keeper.h"
+#include "window/qt/x11_keeper.h"
 
 #include "placement/module1.h"
 #include "placement/xcb_replies.h"

@@ -1,4 +1,4 @@
-#include "window/win32_display_accessible.h"
+#include "window/win32/display_accessible.h"
 
 #include <cwchar>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "window/win32_text.h"
+#include "window/win32/text.h"
 
 #include <windows.h>
 

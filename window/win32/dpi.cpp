@@ -1,4 +1,4 @@
-#include "window/win32_dpi.h"
+#include "window/win32/dpi.h"
 
 namespace dpi {
 

@@ -1,4 +1,4 @@
-#include "window/win32_fonts.h"
+#include "window/win32/fonts.h"
 
 #include "window/font_faces.h"
 

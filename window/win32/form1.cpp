@@ -1,12 +1,12 @@
-#include "window/win32_form1.h"
+#include "window/win32/form1.h"
 
 #include "board/number_table.h"
 #include "placement/module1.h"
-#include "window/win32_colours.h"
-#include "window/win32_dpi.h"
-#include "window/win32_fonts.h"
-#include "window/win32_number_button.h"
-#include "window/win32_text.h"
+#include "window/win32/colours.h"
+#include "window/win32/dpi.h"
+#include "window/win32/fonts.h"
+#include "window/win32/number_button.h"
+#include "window/win32/text.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "window/form_description.h"
-#include "window/win32_display_accessible.h"
+#include "window/win32/display_accessible.h"
 
 #include <windows.h>
 

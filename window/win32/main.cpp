@@ -1,4 +1,4 @@
-#include "window/win32_form1.h"
+#include "window/win32/form1.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "window/win32_number_button.h"
+#include "window/win32/number_button.h"
 
 void drawNumberButton(const DRAWITEMSTRUCT &item, HBRUSH face, HFONT font)
 {
