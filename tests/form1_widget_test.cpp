@@ -1,4 +1,4 @@
-#include "window/qt_form1.h"
+#include "window/qt/form1.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -3,7 +3,7 @@
 #include <doctest/doctest.h>
 
 #include "window/form_description.h"
-#include "window/win32_fonts.h"
+#include "window/win32/fonts.h"
 
 #include <windows.h>
 
