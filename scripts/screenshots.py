@@ -10,7 +10,7 @@ import sys
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "tests", "x11"))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "support"))
 
 from Xlib import X  # noqa: E402
 from Xlib.ext import xtest  # noqa: E402
