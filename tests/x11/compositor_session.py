@@ -128,14 +128,11 @@ class CompositorSession(XSession):
         return names[0] if names and names[0].startswith(":") else None
 
     def _log_tail(self):
-        try:
-            with open(os.path.join(self.scratch, "compositor.log"), errors="replace") as file:
-                return file.read()[-2000:]
-        except FileNotFoundError:
-            return ""
+        return self.window_manager_said()
 
     def _launch(self, argv, env, **options):
-        log = open(os.path.join(self.scratch, "compositor.log"), "w")
+        self.window_manager_log = os.path.join(self.scratch, "compositor.log")
+        log = open(self.window_manager_log, "w")
         self.compositor = self.start(argv, env=env, stdout=log, stderr=subprocess.STDOUT, **options)
         log.close()
 

@@ -165,7 +165,7 @@ class Desktop(unittest.TestCase):
         screen = session.display.screen()
         other = session.make_window(0, 0, screen.width_in_pixels, screen.height_in_pixels, colour=OTHER)
         self.addCleanup(other.destroy)
-        wait_until(lambda: session.property(other, "WM_STATE") is not None, what="management")
+        session.wait_for_management(other)
         return other
 
     def activate(self, window):
@@ -183,7 +183,7 @@ class Desktop(unittest.TestCase):
         else:
             # Without EWMH a window manager raises a window on the client's own request and
             # gives it the focus the ICCCM way.
-            wait_until(lambda: session.property(window, "WM_STATE") is not None, what="management")
+            session.wait_for_management(window)
             window.configure(stack_mode=X.Above)
             window.set_input_focus(X.RevertToParent, X.CurrentTime)
             session.display.sync()

@@ -110,9 +110,35 @@ class XSession:
         return process
 
     def start_window_manager(self, kind):
-        self.window_manager = self.start(self.window_manager_command(kind),
-                                         env=dict(self.env, **WINDOW_MANAGER_ENV.get(kind, {})))
+        # Its output goes to a file: a pipe that nobody reads would stop a talkative manager.
+        self.window_manager_log = os.path.join(self.scratch, "window-manager.log")
+        with open(self.window_manager_log, "w") as log:
+            self.window_manager = self.start(self.window_manager_command(kind),
+                                             env=dict(self.env, **WINDOW_MANAGER_ENV.get(kind, {})),
+                                             stdout=log, stderr=subprocess.STDOUT)
         self.wait_for_managing(kind)
+
+    def window_manager_said(self):
+        """The end of what the window manager wrote."""
+        try:
+            with open(self.window_manager_log, errors="replace") as file:
+                return file.read()[-2000:]
+        except (AttributeError, FileNotFoundError):
+            return ""
+
+    def check_window_manager(self):
+        """Fails, with what the window manager said, once it has ended."""
+        manager = getattr(self, "window_manager", None)
+        if manager is not None and manager.poll() is not None:
+            raise AssertionError("the window manager ended with status %s: %s" % (
+                manager.returncode, self.window_manager_said()))
+
+    def wait_for_management(self, window, what="management"):
+        """Waits until the window manager has adopted a window (WM_STATE)."""
+        def managed():
+            self.check_window_manager()
+            return self.property(window, "WM_STATE") is not None
+        wait_until(managed, what=what)
 
     def window_manager_command(self, kind):
         """How each window manager starts on a bare X server, with a configuration of the test's
@@ -158,7 +184,8 @@ class XSession:
         try:
             while True:
                 if self.window_manager.poll() is not None:
-                    raise RuntimeError("%s ended with status %s" % (what, self.window_manager.returncode))
+                    raise RuntimeError("%s ended with status %s: %s" % (
+                        what, self.window_manager.returncode, self.window_manager_said()))
                 if probe.get_attributes().map_state == X.IsViewable:
                     probe.unmap()  # mapped before any window manager ran: show it to this one
                 probe.map()
