@@ -24,7 +24,9 @@ WINDOW_MANAGER_COMMANDS = {
     "evilwm": ["evilwm", "-fn", "fixed"],  # its default font is missing on a bare X server
 }
 WINDOW_MANAGER_ENV = {
-    "kwin-x11": {"QT_QPA_PLATFORM": "xcb", "KWIN_COMPOSE": "O"},
+    # KWin takes only O2 (or O2ES) as "composite with OpenGL". KWin 5.27 ran uncomposited with
+    # any other value; KWin 6 quits once it has failed to give the mode that KWIN_COMPOSE asks.
+    "kwin-x11": {"QT_QPA_PLATFORM": "xcb", "KWIN_COMPOSE": "O2"},
 }
 
 
