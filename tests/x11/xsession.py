@@ -267,16 +267,24 @@ class XSession:
     # --- windows -----------------------------------------------------------------------------
 
     def client_windows(self, window=None):
+        """The clients' top-level windows below a window: those a window manager adopted
+        (WM_STATE, ICCCM), else those that name their process (_NET_WM_PID), as without a
+        window manager. A frame may name a process too: mutter 48 draws its frames in a client
+        of its own, mutter-x11-frames, whose frame windows hold the adopted ones."""
         window = window or self.root
         try:
             children = window.query_tree().children
         except error.BadWindow:
             return  # gone while the tree was walked
         for child in children:
-            if self.property(child, "WM_STATE") is not None or self.property(child, "_NET_WM_PID"):
+            if self.property(child, "WM_STATE") is not None:
                 yield child
-            else:
-                yield from self.client_windows(child)
+                continue
+            inner = list(self.client_windows(child))
+            if inner:
+                yield from inner
+            elif self.property(child, "_NET_WM_PID"):
+                yield child
 
     def window_of(self, process, timeout=15, title=None):
         """The top-level window of a started process, once it is mapped; or, for a process that
