@@ -22,6 +22,7 @@ from xsession import Screenshot, Timeout, XSession, wait_until
 
 SCREEN = (1024, 768)
 UNPRIVILEGED = 65534  # sway refuses to run as root: it runs as nobody
+X11_SOCKETS = "/tmp/.X11-unix"
 
 
 def read_png(path):
@@ -88,6 +89,11 @@ class CompositorSession(XSession):
             raise
 
     def _start_server(self, screen, dpi):
+        # X servers listen in /tmp/.X11-unix, which a booted system makes (systemd-tmpfiles) and
+        # a bare container may lack; weston and KWin leave their XWayland without a socket there.
+        if not os.path.isdir(X11_SOCKETS):
+            os.makedirs(X11_SOCKETS, exist_ok=True)
+            os.chmod(X11_SOCKETS, 0o1777)
         self.env["XDG_SESSION_TYPE"] = "wayland"
         self.display_file = os.path.join(self.scratch, "x-display")
         getattr(self, "_start_" + self.kind.split("-")[0])()
@@ -229,7 +235,10 @@ class CompositorSession(XSession):
                 with open(self.display_file, "w") as file:
                     file.write(found.group(1))
             return found
-        wait_until(announced, 30, "the compositor's XWayland")
+        try:
+            wait_until(announced, 30, "the compositor's XWayland")
+        except Timeout as timeout:
+            raise Timeout("%s; %s said: %s" % (timeout, self.kind, self._log_tail())) from None
 
     # --- the user's own requests -------------------------------------------------------------
 
