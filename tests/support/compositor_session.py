@@ -22,6 +22,7 @@ from xsession import Screenshot, Timeout, XSession, wait_until
 
 SCREEN = (1024, 768)
 UNPRIVILEGED = 65534  # sway refuses to run as root: it runs as nobody
+X11_SOCKETS = "/tmp/.X11-unix"
 
 
 def read_png(path):
@@ -88,6 +89,11 @@ class CompositorSession(XSession):
             raise
 
     def _start_server(self, screen, dpi):
+        # X servers listen in /tmp/.X11-unix, which a booted system makes (systemd-tmpfiles) and
+        # a bare container may lack; weston and KWin leave their XWayland without a socket there.
+        if not os.path.isdir(X11_SOCKETS):
+            os.makedirs(X11_SOCKETS, exist_ok=True)
+            os.chmod(X11_SOCKETS, 0o1777)
         self.env["XDG_SESSION_TYPE"] = "wayland"
         self.display_file = os.path.join(self.scratch, "x-display")
         getattr(self, "_start_" + self.kind.split("-")[0])()
@@ -128,14 +134,11 @@ class CompositorSession(XSession):
         return names[0] if names and names[0].startswith(":") else None
 
     def _log_tail(self):
-        try:
-            with open(os.path.join(self.scratch, "compositor.log"), errors="replace") as file:
-                return file.read()[-2000:]
-        except FileNotFoundError:
-            return ""
+        return self.window_manager_said()
 
     def _launch(self, argv, env, **options):
-        log = open(os.path.join(self.scratch, "compositor.log"), "w")
+        self.window_manager_log = os.path.join(self.scratch, "compositor.log")
+        log = open(self.window_manager_log, "w")
         self.compositor = self.start(argv, env=env, stdout=log, stderr=subprocess.STDOUT, **options)
         log.close()
 
@@ -179,21 +182,31 @@ class CompositorSession(XSession):
         self._launch(["setpriv", "--reuid=%d" % UNPRIVILEGED, "--regid=%d" % UNPRIVILEGED,
                       "--clear-groups", "sway", "-c", config], env)
 
+    def _start_host(self):
+        """An Xvfb of the compositor's own, whose screen shows the compositor's output."""
+        self.host = XSession(screen="%dx%d" % (SCREEN[0] + 64, SCREEN[1] + 64), window_manager=None)
+        # python-xlib's RandR events collide with the event codes of a nested compositor's
+        # XWayland; the tests need no RandR.
+        Xlib.ext.__extensions__ = [ext for ext in Xlib.ext.__extensions__ if ext[0] != "RANDR"]
+
     def _start_kwin(self):
+        # Nested in an Xvfb: KWin 6 serves its screenshot interface only when it composites
+        # with OpenGL, which its virtual output gives only on a machine with a GPU's render node.
+        self._start_host()
         # Debian's kwin_wayland carries a file capability that a container may refuse to run;
         # a plain copy of the binary runs.
         copy = os.path.join(self.scratch, "kwin_wayland")
         shutil.copy(shutil.which("kwin_wayland"), copy)
-        env = dict(self.env, QT_QPA_PLATFORM="wayland", KWIN_SCREENSHOT_NO_PERMISSION_CHECKS="1")
+        env = dict(self.env, QT_QPA_PLATFORM="wayland")
         self.env["WAYLAND_DISPLAY"] = "wayland-project1"
-        self._launch([copy, "--virtual", "--xwayland", "--socket", self.env["WAYLAND_DISPLAY"],
+        self._launch([copy, "--x11-display", self.host.name, "--xwayland",
+                      "--socket", self.env["WAYLAND_DISPLAY"],
                       "--width", str(SCREEN[0]), "--height", str(SCREEN[1]),
                       "--exit-with-session", "sh -c '%s'" % self._announcer(stay=True)], env)
         self.session_leader = True
 
     def _start_mutter(self):
-        # Nested inside an Xvfb of its own, whose screen shows the compositor's output.
-        self.host = XSession(screen="%dx%d" % (SCREEN[0] + 64, SCREEN[1] + 64), window_manager=None)
+        self._start_host()
         env = dict(self.env, DISPLAY=self.host.name, MUTTER_DEBUG_DUMMY_MODE_SPECS="%dx%d" % SCREEN)
         self.env["WAYLAND_DISPLAY"] = "wayland-project1"
         self._launch(["mutter", "--wayland", "--nested", "--wayland-display",
@@ -211,9 +224,6 @@ class CompositorSession(XSession):
         subprocess.run(["xauth", "-f", ours, "add", name, ".", listed.split()[-1]], check=True,
                        timeout=10, capture_output=True)
         self.env["XAUTHORITY"] = os.environ["XAUTHORITY"] = ours
-        # python-xlib's RandR events collide with the event codes of mutter's XWayland; the
-        # tests need no RandR.
-        Xlib.ext.__extensions__ = [ext for ext in Xlib.ext.__extensions__ if ext[0] != "RANDR"]
 
     def _announced_in_log(self, pattern):
         log = os.path.join(self.scratch, "compositor.log")
@@ -225,7 +235,10 @@ class CompositorSession(XSession):
                 with open(self.display_file, "w") as file:
                     file.write(found.group(1))
             return found
-        wait_until(announced, 30, "the compositor's XWayland")
+        try:
+            wait_until(announced, 30, "the compositor's XWayland")
+        except Timeout as timeout:
+            raise Timeout("%s; %s said: %s" % (timeout, self.kind, self._log_tail())) from None
 
     # --- the user's own requests -------------------------------------------------------------
 
@@ -271,33 +284,8 @@ class CompositorSession(XSession):
         rows = [pixels[y * width * 3:(y + 1) * width * 3] for y in range(height)]
         return screenshot_from_rows(width, height, 3, rows, left, top, right, bottom)
 
-    def _screenshot_kwin(self, left, top, right, bottom):
-        from gi.repository import Gio, GLib
-        bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
-        reader, writer = os.pipe()
-        fds = Gio.UnixFDList.new()
-        index = fds.append(writer)
-        os.close(writer)
-        reply, _ = bus.call_with_unix_fd_list_sync(
-            "org.kde.KWin", "/org/kde/KWin/ScreenShot2", "org.kde.KWin.ScreenShot2", "CaptureArea",
-            GLib.Variant("(iiuua{sv}h)", (left, top, right - left, bottom - top, {}, index)),
-            GLib.VariantType("(a{sv})"), Gio.DBusCallFlags.NONE, 20000, fds, None)
-        for fd in fds.steal_fds():  # our copy of the writing end: the reading ends at KWin's
-            os.close(fd)
-        info = reply.unpack()[0]
-        data = bytearray()
-        while True:
-            chunk = os.read(reader, 1 << 20)
-            if not chunk:
-                break
-            data += chunk
-        os.close(reader)
-        width, height, stride = info["width"], info["height"], info["stride"]
-        # QImage's 32-bit formats hold blue, green, red, alpha bytes on a little-endian machine.
-        packed = b"".join(bytes(data[y * stride:y * stride + width * 4]) for y in range(height))
-        return Screenshot(left, top, width, height, packed)
-
-    def _screenshot_mutter(self, left, top, right, bottom):
+    def _screenshot_host(self, left, top, right, bottom):
+        """The pixels of the compositor's output window on its Xvfb."""
         host = self.host
 
         def output_window():
@@ -306,9 +294,12 @@ class CompositorSession(XSession):
                 if (geometry.width, geometry.height) >= SCREEN and child.get_attributes().map_state:
                     return child
             return None
-        origin = wait_until(output_window, 10, "mutter's output window").translate_coords(host.root, 0, 0)
+        output = wait_until(output_window, 10, "the compositor's output window")
+        origin = output.translate_coords(host.root, 0, 0)
         shot = host.screenshot(left - origin.x, top - origin.y, right - left, bottom - top)
         return Screenshot(left, top, shot.width, shot.height, shot.data)
+
+    _screenshot_kwin = _screenshot_mutter = _screenshot_host
 
     def _children(self, pid):
         """The ids of a process's own children."""

@@ -24,7 +24,9 @@ WINDOW_MANAGER_COMMANDS = {
     "evilwm": ["evilwm", "-fn", "fixed"],  # its default font is missing on a bare X server
 }
 WINDOW_MANAGER_ENV = {
-    "kwin-x11": {"QT_QPA_PLATFORM": "xcb", "KWIN_COMPOSE": "O"},
+    # KWin takes only O2 (or O2ES) as "composite with OpenGL". KWin 5.27 ran uncomposited with
+    # any other value; KWin 6 quits once it has failed to give the mode that KWIN_COMPOSE asks.
+    "kwin-x11": {"QT_QPA_PLATFORM": "xcb", "KWIN_COMPOSE": "O2"},
 }
 
 
@@ -112,9 +114,35 @@ class XSession:
         return process
 
     def start_window_manager(self, kind):
-        self.window_manager = self.start(self.window_manager_command(kind),
-                                         env=dict(self.env, **WINDOW_MANAGER_ENV.get(kind, {})))
+        # Its output goes to a file: a pipe that nobody reads would stop a talkative manager.
+        self.window_manager_log = os.path.join(self.scratch, "window-manager.log")
+        with open(self.window_manager_log, "w") as log:
+            self.window_manager = self.start(self.window_manager_command(kind),
+                                             env=dict(self.env, **WINDOW_MANAGER_ENV.get(kind, {})),
+                                             stdout=log, stderr=subprocess.STDOUT)
         self.wait_for_managing(kind)
+
+    def window_manager_said(self):
+        """The end of what the window manager wrote."""
+        try:
+            with open(self.window_manager_log, errors="replace") as file:
+                return file.read()[-2000:]
+        except (AttributeError, FileNotFoundError):
+            return ""
+
+    def check_window_manager(self):
+        """Fails, with what the window manager said, once it has ended."""
+        manager = getattr(self, "window_manager", None)
+        if manager is not None and manager.poll() is not None:
+            raise AssertionError("the window manager ended with status %s: %s" % (
+                manager.returncode, self.window_manager_said()))
+
+    def wait_for_management(self, window, what="management"):
+        """Waits until the window manager has adopted a window (WM_STATE)."""
+        def managed():
+            self.check_window_manager()
+            return self.property(window, "WM_STATE") is not None
+        wait_until(managed, what=what)
 
     def window_manager_command(self, kind):
         """How each window manager starts on a bare X server, with a configuration of the test's
@@ -160,7 +188,8 @@ class XSession:
         try:
             while True:
                 if self.window_manager.poll() is not None:
-                    raise RuntimeError("%s ended with status %s" % (what, self.window_manager.returncode))
+                    raise RuntimeError("%s ended with status %s: %s" % (
+                        what, self.window_manager.returncode, self.window_manager_said()))
                 if probe.get_attributes().map_state == X.IsViewable:
                     probe.unmap()  # mapped before any window manager ran: show it to this one
                 probe.map()
@@ -240,16 +269,24 @@ class XSession:
     # --- windows -----------------------------------------------------------------------------
 
     def client_windows(self, window=None):
+        """The clients' top-level windows below a window: those a window manager adopted
+        (WM_STATE, ICCCM), else those that name their process (_NET_WM_PID), as without a
+        window manager. A frame may name a process too: mutter 48 draws its frames in a client
+        of its own, mutter-x11-frames, whose frame windows hold the adopted ones."""
         window = window or self.root
         try:
             children = window.query_tree().children
         except error.BadWindow:
             return  # gone while the tree was walked
         for child in children:
-            if self.property(child, "WM_STATE") is not None or self.property(child, "_NET_WM_PID"):
+            if self.property(child, "WM_STATE") is not None:
                 yield child
-            else:
-                yield from self.client_windows(child)
+                continue
+            inner = list(self.client_windows(child))
+            if inner:
+                yield from inner
+            elif self.property(child, "_NET_WM_PID"):
+                yield child
 
     def window_of(self, process, timeout=15, title=None):
         """The top-level window of a started process, once it is mapped; or, for a process that

@@ -21,6 +21,7 @@ del sys.argv[1:3]
 COMPOSITORS = ("kwin-wayland", "mutter-wayland", "weston", "sway")
 GREEN = (0, 255, 0)
 OTHER = 0xff00ff
+OTHER_RGB = (255, 0, 255)
 SETTLE = 0.5  # lets a window manager act on a request before the screen is looked at
 
 MAXIMIZE = "maximize"
@@ -72,17 +73,33 @@ class Desktop(unittest.TestCase):
     @unittest.skipUnless(WINDOW_MANAGER in ONLY_OVER_TILED, "the window manager does not tile")
     def test_a_later_floating_window_covers_it_under_a_tiling_manager(self):
         session = self.session
+        self.assertNotIn("_NET_WM_STATE_ABOVE", self.supported,
+                         "an above state on offer: the README's table is out of date")
         program = RunningProgram(session, PROGRAM)
         self.addCleanup(program.end)
         left, top, width, height = session.geometry(program.window)
-        floating = session.root.create_window(left, top, width, height, 0, X.CopyFromParent,
+        # Larger than the program on every side, so that its rim shows whatever lies above.
+        rim = 32
+        size = (width + 2 * rim, height + 2 * rim)
+        floating = session.root.create_window(left - rim, top - rim, *size, 0, X.CopyFromParent,
                                               background_pixel=OTHER)
         self.addCleanup(floating.destroy)
         # A fixed size, as the program's own, makes both managers float the window.
-        floating.set_wm_normal_hints(flags=Xutil.PMinSize | Xutil.PMaxSize, min_width=width,
-                                     min_height=height, max_width=width, max_height=height)
+        floating.set_wm_normal_hints(flags=Xutil.PMinSize | Xutil.PMaxSize, min_width=size[0],
+                                     min_height=size[1], max_width=size[0], max_height=size[1])
         floating.map()
-        session.display.sync()
+        session.wait_for_management(floating)
+        paint = floating.create_gc(foreground=OTHER)
+
+        def shown_where_placed():
+            # It draws itself again, as a client does: until a window draws after it is placed,
+            # sway 1.10 may show it elsewhere (here with its corner at the screen's centre).
+            floating.fill_rectangle(paint, 0, 0, *size)
+            session.display.sync()
+            f_left, f_top, _, _ = session.geometry(floating)
+            corner = (f_left + 4, f_top + 4)
+            return session.screenshot(*corner, 1, 1).pixel(*corner) == OTHER_RGB
+        wait_until(shown_where_placed, what="the floating window on the screen where the server has it")
         time.sleep(2 * SETTLE)
         x, y, _, _ = button_rect(0)
         f_left, f_top, f_width, f_height = session.geometry(floating)
@@ -165,7 +182,7 @@ class Desktop(unittest.TestCase):
         screen = session.display.screen()
         other = session.make_window(0, 0, screen.width_in_pixels, screen.height_in_pixels, colour=OTHER)
         self.addCleanup(other.destroy)
-        wait_until(lambda: session.property(other, "WM_STATE") is not None, what="management")
+        session.wait_for_management(other)
         return other
 
     def activate(self, window):
@@ -183,7 +200,7 @@ class Desktop(unittest.TestCase):
         else:
             # Without EWMH a window manager raises a window on the client's own request and
             # gives it the focus the ICCCM way.
-            wait_until(lambda: session.property(window, "WM_STATE") is not None, what="management")
+            session.wait_for_management(window)
             window.configure(stack_mode=X.Above)
             window.set_input_focus(X.RevertToParent, X.CurrentTime)
             session.display.sync()
