@@ -1,0 +1,318 @@
+#include "placement/keeper_core.h"
+
+#include <algorithm>
+
+namespace placement {
+namespace {
+
+// A window that keeps covering this one, again and again within moments of each raise over it,
+// is kept above by someone on purpose: this window then leaves it there instead of fighting.
+constexpr Milliseconds insistWindow{500};
+constexpr int raisesBeforeYielding = 3;
+constexpr int mapAttemptLimit = 6;
+constexpr Milliseconds firstMapCheck{250};
+constexpr Milliseconds comeBackPause{300};
+constexpr Milliseconds restoreFocusWindow{2000};
+// How long after an undo or a map a lost above state is the window manager's doing, not the
+// user's: no person reaches a window's menu that fast.
+constexpr Milliseconds managerAftermath{1500};
+constexpr Milliseconds aboveLostPause{300};
+
+bool onlyAboveLost(const States &before, const States &now)
+{
+    States without = before;
+    without.above = false;
+    return before.above && without == now;
+}
+
+} // namespace
+
+Requests KeeperCore::onEvent(const Event &event, const Facts &facts, Milliseconds now)
+{
+    Requests requests;
+    switch (event.kind) {
+    case EventKind::Started: onStarted(facts); break;
+    case EventKind::SwitchedOn:
+        wantsAbove = true;
+        userChose = false;
+        raiseWhereCovered(facts, now, requests);
+        break;
+    case EventKind::SwitchedOff: wantsAbove = false; break;
+    case EventKind::ShownByToolkit: startMapChecks(facts, requests); break;
+    case EventKind::Mapped: onMapped(facts, now, requests); break;
+    case EventKind::Unmapped: onUnmapped(facts, requests); break;
+    case EventKind::Reparented: ensureAbove(facts, requests); break;
+    case EventKind::ManagerChanged:
+        ensureAbove(facts, requests);
+        if (facts.shownByToolkit && !facts.viewable)
+            startMapChecks(facts, requests);
+        break;
+    case EventKind::StateChanged: onStateChanged(facts, now, requests); break;
+    case EventKind::WmStateChanged: onWmStateChanged(facts, now, requests); break;
+    case EventKind::ActiveChanged: onActiveChanged(facts, now, requests); break;
+    case EventKind::Resized: onResized(event.size, requests); break;
+    case EventKind::SiblingRestacked: raiseWhereCovered(facts, now, requests); break;
+    case EventKind::OwnFrameRestacked: onOwnFrameRestacked(event.frame, facts); break;
+    case EventKind::TimerDue: onTimer(event.timer, facts, now, requests); break;
+    }
+    return requests;
+}
+
+bool KeeperCore::coversMatter() const
+{
+    return wantsAbove && !userChose;
+}
+
+void KeeperCore::onStarted(const Facts &facts)
+{
+    ownSize = facts.size;
+    lastStates = facts.states;
+}
+
+void KeeperCore::onMapped(const Facts &facts, Milliseconds now, Requests &requests)
+{
+    unmappedByOthers = false;
+    userChose = false;
+    insisting.clear();
+    comeBackStep = ComeBack::Idle;
+    lastMapped = now;
+    askedAgainSinceMap = false;
+    // Asked for on every map even where the property shows it: the property may be this
+    // window's own write, which a manager that adopted the window meanwhile does not read.
+    assertAbove(requests);
+    raiseWhereCovered(facts, now, requests);
+    // A manager that announces the state may still drop it at the map: seen a moment later.
+    if (wantsAbove && facts.offer == Offer::AboveState)
+        requests.timers.push_back({Timer::AboveLostCheck, aboveLostPause});
+}
+
+// A withdrawn window carries the state into its next map. Unmapped by someone else while the
+// toolkit shows it: a minimize, or a manager that reparents it and maps it again at once.
+void KeeperCore::onUnmapped(const Facts &facts, Requests &requests)
+{
+    if (comeBackStep == ComeBack::Withdrawn)
+        return;
+    unmappedByOthers = true;
+    ensureAbove(facts, requests);
+    if (facts.shownByToolkit && comeBackStep == ComeBack::Idle)
+        requests.timers.push_back({Timer::ComeBackCheck, comeBackPause});
+}
+
+// Lowered through the window manager: the user's choice, which the window keeps. A state that
+// puts the window out of its own size is undone, and the above state asked for again.
+void KeeperCore::onStateChanged(const Facts &facts, Milliseconds now, Requests &requests)
+{
+    const bool aboveAlone = onlyAboveLost(lastStates, facts.states);
+    lastStates = facts.states;
+    if (facts.states.below) {
+        userChose = true;
+        return;
+    }
+    if (facts.states.above)
+        userChose = false;
+    if (undoStates(facts, now, requests))
+        assertAbove(requests);
+    else if (aboveAlone && wantsAbove && facts.viewable && facts.wmState != WmState::Withdrawn)
+        requests.timers.push_back({Timer::AboveLostCheck, aboveLostPause}); // the user's, or a fullscreen's start
+    else
+        ensureAbove(facts, requests);
+}
+
+void KeeperCore::onWmStateChanged(const Facts &facts, Milliseconds now, Requests &requests)
+{
+    if (facts.wmState == WmState::Iconic) {
+        if (comeBackStep == ComeBack::Idle)
+            comeBack(facts, now, requests);
+    } else if (comeBackStep != ComeBack::Idle && facts.wmState == WmState::Normal) {
+        assertAbove(requests); // some managers put a restored window back among the ordinary ones
+    } else {
+        ensureAbove(facts, requests);
+    }
+}
+
+// Some window managers give a restored window the focus whatever it asks (fluxbox's focus for
+// new windows): the focus goes back to the window the user had.
+void KeeperCore::onActiveChanged(const Facts &facts, Milliseconds now, Requests &requests)
+{
+    if (focusBeforeRestore == 0 || now - restoreStarted > restoreFocusWindow)
+        return;
+    if (facts.activeWindow != window)
+        return;
+    requests.focusBackTo = focusBeforeRestore;
+    focusBeforeRestore = 0;
+}
+
+// A size other than its own is answered once by asking for its own again; a window manager that
+// gives the same other size again insists, and is left alone until the size changes.
+void KeeperCore::onResized(Size size, Requests &requests)
+{
+    if (size == ownSize) {
+        refusedSize = {};
+        return;
+    }
+    if (size == refusedSize)
+        return;
+    refusedSize = size;
+    requests.resizeToOwn = true;
+}
+
+// The window's own frame went down among the others while it stayed where it was: someone
+// lowered it on purpose through the window manager. Where the manager keeps the state, its
+// own stacking says what the user chose.
+void KeeperCore::onOwnFrameRestacked(Rect newFrame, const Facts &facts)
+{
+    const bool sameGeometry = newFrame == frame;
+    frame = newFrame;
+    const bool covered = std::any_of(facts.covers.begin(), facts.covers.end(),
+                                     [](const Cover &cover) { return !cover.keepsItselfAbove; });
+    if (sameGeometry && wantsAbove && !managerKeepsAbove(facts) && covered)
+        userChose = true;
+}
+
+void KeeperCore::onTimer(Timer timer, const Facts &facts, Milliseconds now, Requests &requests)
+{
+    switch (timer) {
+    case Timer::MapCheck: retryMapping(facts, requests); break;
+    case Timer::AboveLostCheck: onAboveLostSettled(facts, now, requests); break;
+    case Timer::ComeBackCheck: comeBack(facts, now, requests); break;
+    case Timer::Count: break;
+    }
+}
+
+void KeeperCore::startMapChecks(const Facts &, Requests &requests)
+{
+    mapAttempts = 0;
+    requests.timers.push_back({Timer::MapCheck, firstMapCheck});
+}
+
+// A window manager drops a map request that comes while it starts; the window asks again, a few
+// times with growing pauses, while it is neither mapped nor managed.
+void KeeperCore::retryMapping(const Facts &facts, Requests &requests)
+{
+    if (!facts.shownByToolkit || facts.viewable || facts.wmState != WmState::Withdrawn ||
+        unmappedByOthers || mapAttempts >= mapAttemptLimit)
+        return;
+    ++mapAttempts;
+    requests.map = true;
+    requests.timers.push_back({Timer::MapCheck, firstMapCheck * (1 << mapAttempts)});
+}
+
+// Taken off the top alone, with nothing undone or mapped moments before: the user chose it
+// through the window manager. Some managers drop the state when they fill the screen, and some
+// at the map although they announce it: then the window asks once more, and raises itself
+// where that is not enough.
+void KeeperCore::onAboveLostSettled(const Facts &facts, Milliseconds now, Requests &requests)
+{
+    if (facts.states.above || !wantsAbove || userChose)
+        return;
+    if (now - lastMapped < managerAftermath) {
+        managerDropsAbove = true;
+        if (!askedAgainSinceMap) {
+            askedAgainSinceMap = true;
+            assertAbove(requests);
+        }
+        raiseWhereCovered(facts, now, requests);
+    } else if (now - lastUndo < managerAftermath) {
+        ensureAbove(facts, requests);
+    } else {
+        userChose = true;
+    }
+}
+
+// Brings the window back without the focus, one way after another while it stays hidden:
+// EWMH's end of the hidden state, which some managers answer; ICCCM's map request, which
+// others take, with no focus when the user time is 0 (EWMH); last, a withdraw and a map anew,
+// for a manager that keeps a minimized window unmapped whatever it asks.
+void KeeperCore::comeBack(const Facts &facts, Milliseconds now, Requests &requests)
+{
+    if (facts.viewable || !facts.shownByToolkit) {
+        comeBackStep = ComeBack::Idle;
+        return;
+    }
+    if (comeBackStep == ComeBack::Idle) {
+        focusBeforeRestore = facts.activeWindow == window ? 0 : facts.activeWindow;
+        restoreStarted = now;
+        lastUndo = now;
+    }
+    switch (comeBackStep) {
+    case ComeBack::Idle:
+        if (facts.wmState == WmState::Iconic) {
+            comeBackStep = ComeBack::Unhiding;
+            requests.unhide = true;
+            break;
+        }
+        [[fallthrough]];
+    case ComeBack::Unhiding:
+        comeBackStep = ComeBack::Mapping;
+        requests.mapWithoutFocus = true;
+        break;
+    case ComeBack::Mapping:
+        comeBackStep = ComeBack::Withdrawn;
+        requests.withdraw = true;
+        break;
+    case ComeBack::Withdrawn:
+        comeBackStep = ComeBack::Done;
+        assertAbove(requests);
+        requests.mapWithoutFocus = true;
+        break;
+    case ComeBack::Done: return;
+    }
+    requests.timers.push_back({Timer::ComeBackCheck, comeBackPause});
+}
+
+void KeeperCore::ensureAbove(const Facts &facts, Requests &requests)
+{
+    if (!facts.states.above)
+        assertAbove(requests);
+}
+
+// Asked for again even where the property still shows it: some managers drop it from their own
+// stacking while they fill the screen or hide the window.
+void KeeperCore::assertAbove(Requests &requests) const
+{
+    if (wantsAbove && !userChose)
+        requests.askAbove = true;
+}
+
+// Asks the window manager to take the window out of every state not its own; true if any.
+bool KeeperCore::undoStates(const Facts &facts, Milliseconds now, Requests &requests)
+{
+    requests.undoMaximized = facts.states.maximized;
+    requests.undoFullscreen = facts.states.fullscreen;
+    requests.undoShaded = facts.states.shaded;
+    const bool undone = requests.undoMaximized || requests.undoFullscreen || requests.undoShaded;
+    if (undone)
+        lastUndo = now;
+    return undone;
+}
+
+// Whatever the manager announces, an ordinary window that covers this one and stands above it
+// shows that the state was not enough: the window raises itself over it, without the focus. It
+// leaves alone windows that keep themselves above too, and a window that someone keeps raising
+// over it.
+void KeeperCore::raiseWhereCovered(const Facts &facts, Milliseconds now, Requests &requests)
+{
+    if (!wantsAbove || userChose || !facts.viewable)
+        return;
+    const auto cover = std::find_if(facts.covers.begin(), facts.covers.end(),
+                                    [](const Cover &each) { return !each.keepsItselfAbove; });
+    if (cover == facts.covers.end() ||
+        std::find(insisting.begin(), insisting.end(), cover->window) != insisting.end())
+        return;
+    if (cover->window != lastRaisedOver || now - lastRaise > insistWindow)
+        raisesOverSibling = 0;
+    if (++raisesOverSibling > raisesBeforeYielding) {
+        insisting.push_back(cover->window);
+        return;
+    }
+    lastRaisedOver = cover->window;
+    lastRaise = now;
+    requests.raise = true;
+}
+
+bool KeeperCore::managerKeepsAbove(const Facts &facts) const
+{
+    return facts.offer == Offer::AboveState && facts.states.above && !managerDropsAbove;
+}
+
+} // namespace placement
