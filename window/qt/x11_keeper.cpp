@@ -1,7 +1,7 @@
 #include "window/qt/x11_keeper.h"
 
 #include "placement/module1.h"
-#include "placement/xcb_replies.h"
+#include "placement/x11/xcb_replies.h"
 
 #include <QCoreApplication>
 #include <QWindow>

@@ -1,6 +1,6 @@
 #include "placement/window_pos.h"
-#include "placement/x11_connection.h"
-#include "placement/xcb_replies.h"
+#include "placement/x11/connection.h"
+#include "placement/x11/xcb_replies.h"
 
 #include <xcb/xcb.h>
 

@@ -1,4 +1,4 @@
-#include "placement/xcb_replies.h"
+#include "placement/x11/xcb_replies.h"
 
 namespace placement {
 
