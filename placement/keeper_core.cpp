@@ -13,8 +13,7 @@ constexpr int mapAttemptLimit = 6;
 constexpr Milliseconds firstMapCheck{250};
 constexpr Milliseconds comeBackPause{300};
 constexpr Milliseconds restoreFocusWindow{2000};
-// How long after an undo or a map a lost above state is the window manager's doing, not the
-// user's: no person reaches a window's menu that fast.
+// How long after an undo a lost above state is the window manager's doing, not the user's.
 constexpr Milliseconds managerAftermath{1500};
 constexpr Milliseconds aboveLostPause{300};
 
@@ -75,14 +74,17 @@ void KeeperCore::onMapped(const Facts &facts, Milliseconds now, Requests &reques
     userChose = false;
     insisting.clear();
     comeBackStep = ComeBack::Idle;
-    lastMapped = now;
     askedAgainSinceMap = false;
+    // The window's own property said the state before the map; a manager that announces it
+    // and maps the window without it dropped it, and may not stack by it either.
+    droppedAtMap = wantsAbove && facts.offer == Offer::AboveState && !facts.states.above;
+    if (droppedAtMap)
+        managerDropsAbove = true;
     // Asked for on every map even where the property shows it: the property may be this
     // window's own write, which a manager that adopted the window meanwhile does not read.
     assertAbove(requests);
     raiseWhereCovered(facts, now, requests);
-    // A manager that announces the state may still drop it at the map: seen a moment later.
-    if (wantsAbove && facts.offer == Offer::AboveState)
+    if (droppedAtMap)
         requests.timers.push_back({Timer::AboveLostCheck, aboveLostPause});
 }
 
@@ -99,7 +101,8 @@ void KeeperCore::onUnmapped(const Facts &facts, Requests &requests)
 }
 
 // Lowered through the window manager: the user's choice, which the window keeps. A state that
-// puts the window out of its own size is undone, and the above state asked for again.
+// puts the window out of its own size is undone, and the above state asked for again. A manager
+// that offers no above state offers the user no way to take it off: it only rewrote the list.
 void KeeperCore::onStateChanged(const Facts &facts, Milliseconds now, Requests &requests)
 {
     const bool aboveAlone = onlyAboveLost(lastStates, facts.states);
@@ -112,7 +115,8 @@ void KeeperCore::onStateChanged(const Facts &facts, Milliseconds now, Requests &
         userChose = false;
     if (undoStates(facts, now, requests))
         assertAbove(requests);
-    else if (aboveAlone && wantsAbove && facts.viewable && facts.wmState != WmState::Withdrawn)
+    else if (aboveAlone && wantsAbove && facts.offer == Offer::AboveState && facts.viewable &&
+             facts.wmState != WmState::Withdrawn)
         requests.timers.push_back({Timer::AboveLostCheck, aboveLostPause}); // the user's, or a fullscreen's start
     else
         ensureAbove(facts, requests);
@@ -197,16 +201,15 @@ void KeeperCore::retryMapping(const Facts &facts, Requests &requests)
     requests.timers.push_back({Timer::MapCheck, firstMapCheck * (1 << mapAttempts)});
 }
 
-// Taken off the top alone, with nothing undone or mapped moments before: the user chose it
-// through the window manager. Some managers drop the state when they fill the screen, and some
-// at the map although they announce it: then the window asks once more, and raises itself
-// where that is not enough.
+// Taken off the top alone, with nothing undone moments before: the user chose it through the
+// window manager. Some managers drop the state when they fill the screen, and some at the map
+// although they announce it: then the window asks once more, and raises itself where that is
+// not enough.
 void KeeperCore::onAboveLostSettled(const Facts &facts, Milliseconds now, Requests &requests)
 {
     if (facts.states.above || !wantsAbove || userChose)
         return;
-    if (now - lastMapped < managerAftermath) {
-        managerDropsAbove = true;
+    if (droppedAtMap) {
         if (!askedAgainSinceMap) {
             askedAgainSinceMap = true;
             assertAbove(requests);

@@ -150,6 +150,7 @@ private:
     bool unmappedByOthers = false;
     bool userChose = false;
     bool managerDropsAbove = false;
+    bool droppedAtMap = false;
     bool askedAgainSinceMap = false;
     Size ownSize;
     Size refusedSize;
@@ -162,7 +163,6 @@ private:
     std::uint32_t focusBeforeRestore = 0;
     Milliseconds restoreStarted{-1'000'000};
     Milliseconds lastUndo{-1'000'000};
-    Milliseconds lastMapped{-1'000'000};
     ComeBack comeBackStep = ComeBack::Idle;
     int mapAttempts = 0;
 };

@@ -89,11 +89,12 @@ const char *nameOf(Timer timer)
 
 // The steps every row begins with: the program's start as it is today, the state written by the
 // switch before the first map, which a manager that keeps the state honours.
-// A manager that announces the state is looked at a moment after the map.
+// A manager that announces the state and maps the window without it is looked at again a
+// moment later.
 std::vector<Step> startedAndMapped(Shows mappedAs = Shows().mapped())
 {
     Asks onMap = Asks().above();
-    if (mappedAs.facts.offer == Offer::AboveState)
+    if (mappedAs.facts.offer == Offer::AboveState && !mappedAs.facts.states.above)
         onMap.timer(Timer::AboveLostCheck, 300);
     return {{0, happened(EventKind::Started), Shows(), nothing},
             {0, happened(EventKind::SwitchedOn), Shows(), nothing},
@@ -110,7 +111,6 @@ std::vector<Step> then(std::vector<Step> start, const std::vector<Step> &more)
 const std::vector<Behaviour> behaviours = {
     {"a manager that keeps the state: nothing more after the map",
      then(startedAndMapped(), {
-         {320, due(Timer::AboveLostCheck), Shows().mapped(), nothing},
          {400, happened(EventKind::SiblingRestacked), Shows().mapped(), nothing},
          {900, due(Timer::MapCheck), Shows().mapped(), nothing}})},
 
@@ -150,7 +150,6 @@ const std::vector<Behaviour> behaviours = {
 
     {"a manager that announces the state and never stacks by it: the raise does",
      then(startedAndMapped(), {
-         {320, due(Timer::AboveLostCheck), Shows().mapped(), nothing},
          {5000, happened(EventKind::SiblingRestacked), Shows().mapped().coveredBy(42), Asks().raise()}})},
 
     {"no manager keeps anything above: the window raises itself over a later window",
@@ -196,6 +195,20 @@ const std::vector<Behaviour> behaviours = {
          {2300, due(Timer::AboveLostCheck), Shows().mapped().noAbove(), nothing},
          {2400, happened(EventKind::SiblingRestacked), Shows().mapped().noAbove().coveredBy(42), nothing},
          {2500, happened(EventKind::Reparented), Shows().mapped().noAbove(), nothing}})},
+
+    {"a user who takes it off the top at once after the start wins as well",
+     then(startedAndMapped(), {
+         {200, happened(EventKind::StateChanged), Shows().mapped().noAbove(),
+          Asks().timer(Timer::AboveLostCheck, 300)},
+         {500, due(Timer::AboveLostCheck), Shows().mapped().noAbove(), nothing},
+         {600, happened(EventKind::SiblingRestacked), Shows().mapped().noAbove().coveredBy(42), nothing}})},
+
+    {"a manager without the state that rewrites the window's list without it is answered",
+     then(startedAndMapped(Shows().offer(Offer::NoAboveState).mapped()), {
+         {1000, happened(EventKind::StateChanged), Shows().offer(Offer::NoAboveState).mapped().noAbove(),
+          Asks().above()},
+         {1100, happened(EventKind::SiblingRestacked),
+          Shows().offer(Offer::NoAboveState).mapped().noAbove().coveredBy(42), Asks().raise()}})},
 
     {"a user who lowers its frame where nothing keeps it above wins",
      then(startedAndMapped(Shows().offer(Offer::NoAboveState).mapped()), {
@@ -252,7 +265,7 @@ const std::vector<Behaviour> behaviours = {
          {1001, happened(EventKind::WmStateChanged), Shows().iconic().active(userWindow),
           Asks().unhide().timer(Timer::ComeBackCheck, 300)},
          {1050, happened(EventKind::Mapped), Shows().mapped().active(userWindow),
-          Asks().above().timer(Timer::AboveLostCheck, 300)},
+          Asks().above()},
          {1051, happened(EventKind::WmStateChanged), Shows().mapped().active(userWindow), nothing},
          {1300, due(Timer::ComeBackCheck), Shows().mapped().active(userWindow), nothing}})},
 
@@ -263,7 +276,7 @@ const std::vector<Behaviour> behaviours = {
          {1300, due(Timer::ComeBackCheck), Shows().iconic().active(userWindow),
           Asks().mapWithoutFocus().timer(Timer::ComeBackCheck, 300)},
          {1350, happened(EventKind::Mapped), Shows().mapped().active(userWindow),
-          Asks().above().timer(Timer::AboveLostCheck, 300)},
+          Asks().above()},
          {1360, happened(EventKind::ActiveChanged), Shows().mapped().active(own),
           Asks().focusBackTo(userWindow)},
          {1400, happened(EventKind::ActiveChanged), Shows().mapped().active(own), nothing}})},
@@ -273,7 +286,7 @@ const std::vector<Behaviour> behaviours = {
          {1000, happened(EventKind::WmStateChanged), Shows().iconic().active(userWindow),
           Asks().unhide().timer(Timer::ComeBackCheck, 300)},
          {1050, happened(EventKind::Mapped), Shows().mapped().active(userWindow),
-          Asks().above().timer(Timer::AboveLostCheck, 300)},
+          Asks().above()},
          {9000, happened(EventKind::ActiveChanged), Shows().mapped().active(own), nothing}})},
 
     {"a manager that iconifies by unmapping and takes no way back but a new map",
@@ -289,7 +302,7 @@ const std::vector<Behaviour> behaviours = {
          {1900, due(Timer::ComeBackCheck), Shows().active(userWindow),
           Asks().above().mapWithoutFocus().timer(Timer::ComeBackCheck, 300)},
          {1950, happened(EventKind::Mapped), Shows().mapped().active(userWindow),
-          Asks().above().timer(Timer::AboveLostCheck, 300)},
+          Asks().above()},
          {2200, due(Timer::ComeBackCheck), Shows().mapped().active(userWindow), nothing}})},
 
     {"a manager that keeps a minimized window hidden whatever it asks meets no loop",
@@ -308,7 +321,7 @@ const std::vector<Behaviour> behaviours = {
      then(startedAndMapped(), {
          {1000, happened(EventKind::Unmapped), Shows().managedUnmapped(), Asks().timer(Timer::ComeBackCheck, 300)},
          {1001, happened(EventKind::Reparented), Shows().managedUnmapped(), nothing},
-         {1002, happened(EventKind::Mapped), Shows().mapped(), Asks().above().timer(Timer::AboveLostCheck, 300)},
+         {1002, happened(EventKind::Mapped), Shows().mapped(), Asks().above()},
          {1300, due(Timer::ComeBackCheck), Shows().mapped(), nothing}})},
 
     {"the window closed by the program is not brought back",
