@@ -41,6 +41,19 @@ ONLY_OVER_TILED = {
           "focus: a later floating window covers the program, which floats over tiled ones" % kind
     for kind in ("i3", "sway")
 }
+# Where a focused fullscreen window covers the program, as measured, with what the manager does:
+# the row checks that it still does, so that the README's table stays true.
+FULLSCREEN_COVERS = {
+    "openbox": "openbox stacks a focused fullscreen window in a layer above the above layer and "
+               "moves no window across layers on a client's restack request",
+    "kwin-x11": "KWin puts the active fullscreen window in its active layer, above kept-above windows",
+    "kwin-wayland": "KWin puts the active fullscreen window in its active layer, above kept-above windows",
+    "metacity": "metacity stacks a focused fullscreen window in its fullscreen layer, above the top layer",
+    "fluxbox": "fluxbox raises a fullscreen window into a layer above the one of kept-above windows",
+    "icewm": "icewm stacks a focused fullscreen window above every layer but its own menus",
+    "blackbox": "blackbox stacks a fullscreen window above the windows it keeps on top",
+    "awesome": "awesome stacks a focused fullscreen client above the ones it keeps above",
+}
 NO_ACTIVATION = {
     "weston": "weston's headless seat gives no X window the focus, on request or otherwise",
 }
@@ -131,6 +144,33 @@ class Desktop(unittest.TestCase):
                 self.assertNotEqual(self.focus(), program.window.id, "the restore took the focus")
             self.assert_above(program, other)
 
+        self.close(program)
+
+    def test_above_a_focused_fullscreen_window(self):
+        """A window that fills the screen the way a browser does after F11, and has the focus."""
+        if WINDOW_MANAGER in NOTHING_ABOVE or WINDOW_MANAGER in ONLY_OVER_TILED:
+            self.skipTest("a later window covers the program here anyway")
+        session = self.session
+        program = RunningProgram(session, PROGRAM)
+        self.addCleanup(program.end)
+        placed = session.geometry(program.window)
+        other = self.cover()
+        self.activate(other)
+        self.assert_above(program, other)
+        time.sleep(SETTLE)  # the person's F11 comes a moment after the window took the focus
+        session.client_message(other, "_NET_WM_STATE", [1, session.atom("_NET_WM_STATE_FULLSCREEN")])
+        if "_NET_WM_STATE_FULLSCREEN" in self.supported:
+            wait_until(lambda: "_NET_WM_STATE_FULLSCREEN" in session.atoms(other, "_NET_WM_STATE"),
+                       what="the other window filling the screen")
+        time.sleep(SETTLE)
+        if WINDOW_MANAGER in FULLSCREEN_COVERS:
+            self.assertFalse(self.shows_face(program), "now above: the README's table is out of date")
+            print("under a fullscreen window under %s: %s" % (WINDOW_MANAGER, FULLSCREEN_COVERS[WINDOW_MANAGER]))
+        else:
+            self.assert_above(program, other)
+            if WINDOW_MANAGER not in NO_ACTIVATION:
+                self.assertNotEqual(self.focus(), program.window.id, "the program took the focus")
+        self.assertEqual(session.geometry(program.window), placed, "moved or resized")
         self.close(program)
 
     # --- what a person sees, and what clients ask -----------------------------------------------
