@@ -13,7 +13,8 @@ constexpr int mapAttemptLimit = 6;
 constexpr Milliseconds firstMapCheck{250};
 constexpr Milliseconds comeBackPause{300};
 constexpr Milliseconds restoreFocusWindow{2000};
-// How long after an undo a lost above state is the window manager's doing, not the user's.
+// How long after an undo, or after another window took the focus, a lost above state is the
+// window manager's doing, not the user's.
 constexpr Milliseconds managerAftermath{1500};
 constexpr Milliseconds aboveLostPause{300};
 
@@ -134,13 +135,17 @@ void KeeperCore::onWmStateChanged(const Facts &facts, Milliseconds now, Requests
     }
 }
 
-// Some window managers give a restored window the focus whatever it asks (fluxbox's focus for
-// new windows): the focus goes back to the window the user had.
+// Some window managers drop the above state when another window takes the focus (fluxbox, once
+// it undid a fullscreen of this window). Some give a restored window the focus whatever it asks
+// (fluxbox's focus for new windows): the focus goes back to the window the user had.
 void KeeperCore::onActiveChanged(const Facts &facts, Milliseconds now, Requests &requests)
 {
-    if (focusBeforeRestore == 0 || now - restoreStarted > restoreFocusWindow)
+    if (facts.activeWindow != window) {
+        if (facts.activeWindow != 0)
+            otherFocused = now;
         return;
-    if (facts.activeWindow != window)
+    }
+    if (focusBeforeRestore == 0 || now - restoreStarted > restoreFocusWindow)
         return;
     requests.focusBackTo = focusBeforeRestore;
     focusBeforeRestore = 0;
@@ -161,15 +166,16 @@ void KeeperCore::onResized(Size size, Requests &requests)
 }
 
 // The window's own frame went down among the others while it stayed where it was: someone
-// lowered it on purpose through the window manager. Where the manager keeps the state, its
-// own stacking says what the user chose.
+// lowered it on purpose through the window manager. Where the manager keeps the above state,
+// the state says what the user chose: such a manager also restacks the frame when it drops
+// the state on its own (fluxbox, at a later focus change), which the state rules judge.
 void KeeperCore::onOwnFrameRestacked(Rect newFrame, const Facts &facts)
 {
     const bool sameGeometry = newFrame == frame;
     frame = newFrame;
     const bool covered = std::any_of(facts.covers.begin(), facts.covers.end(),
                                      [](const Cover &cover) { return !cover.keepsItselfAbove; });
-    if (sameGeometry && wantsAbove && !managerKeepsAbove(facts) && covered)
+    if (sameGeometry && wantsAbove && !choiceShowsInState(facts) && covered)
         userChose = true;
 }
 
@@ -201,10 +207,10 @@ void KeeperCore::retryMapping(const Facts &facts, Requests &requests)
     requests.timers.push_back({Timer::MapCheck, firstMapCheck * (1 << mapAttempts)});
 }
 
-// Taken off the top alone, with nothing undone moments before: the user chose it through the
-// window manager. Some managers drop the state when they fill the screen, and some at the map
-// although they announce it: then the window asks once more, and raises itself where that is
-// not enough.
+// Taken off the top alone, with nothing undone and no other window focused moments before: the
+// user chose it through the window manager. Some managers drop the state when they fill the
+// screen, and some at the map although they announce it: then the window asks once more, and
+// raises itself where that is not enough.
 void KeeperCore::onAboveLostSettled(const Facts &facts, Milliseconds now, Requests &requests)
 {
     if (facts.states.above || !wantsAbove || userChose)
@@ -215,7 +221,7 @@ void KeeperCore::onAboveLostSettled(const Facts &facts, Milliseconds now, Reques
             assertAbove(requests);
         }
         raiseWhereCovered(facts, now, requests);
-    } else if (now - lastUndo < managerAftermath) {
+    } else if (now - lastUndo < managerAftermath || now - otherFocused < managerAftermath) {
         ensureAbove(facts, requests);
     } else {
         userChose = true;
@@ -313,9 +319,9 @@ void KeeperCore::raiseWhereCovered(const Facts &facts, Milliseconds now, Request
     requests.raise = true;
 }
 
-bool KeeperCore::managerKeepsAbove(const Facts &facts) const
+bool KeeperCore::choiceShowsInState(const Facts &facts) const
 {
-    return facts.offer == Offer::AboveState && facts.states.above && !managerDropsAbove;
+    return facts.offer == Offer::AboveState && !managerDropsAbove;
 }
 
 } // namespace placement

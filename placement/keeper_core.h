@@ -139,7 +139,7 @@ private:
     void assertAbove(Requests &requests) const;
     bool undoStates(const Facts &facts, Milliseconds now, Requests &requests);
     void raiseWhereCovered(const Facts &facts, Milliseconds now, Requests &requests);
-    bool managerKeepsAbove(const Facts &facts) const;
+    bool choiceShowsInState(const Facts &facts) const;
 
     // The steps that bring a window back from a minimize, each tried when the one before did
     // not show it again.
@@ -163,6 +163,7 @@ private:
     std::uint32_t focusBeforeRestore = 0;
     Milliseconds restoreStarted{-1'000'000};
     Milliseconds lastUndo{-1'000'000};
+    Milliseconds otherFocused{-1'000'000};
     ComeBack comeBackStep = ComeBack::Idle;
     int mapAttempts = 0;
 };

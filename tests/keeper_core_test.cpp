@@ -289,6 +289,18 @@ const std::vector<Behaviour> behaviours = {
           Asks().above()},
          {9000, happened(EventKind::ActiveChanged), Shows().mapped().active(own), nothing}})},
 
+    {"a manager that drops the state and lowers the frame when another window takes the focus",
+     then(startedAndMapped(Shows().mapped().active(own)), {
+         {1000, frameRestacked({10, 20, 424, 330}), Shows().mapped().active(own), nothing},
+         {5000, happened(EventKind::ActiveChanged), Shows().mapped().active(userWindow), nothing},
+         {5001, frameRestacked({10, 20, 424, 330}),
+          Shows().mapped().noAbove().active(userWindow).coveredBy(userWindow), nothing},
+         {5002, happened(EventKind::StateChanged), Shows().mapped().noAbove().active(userWindow),
+          Asks().timer(Timer::AboveLostCheck, 300)},
+         {5302, due(Timer::AboveLostCheck), Shows().mapped().noAbove().active(userWindow), Asks().above()},
+         {5400, happened(EventKind::SiblingRestacked), Shows().mapped().active(userWindow).coveredBy(userWindow),
+          Asks().raise()}})},
+
     {"a manager that iconifies by unmapping and takes no way back but a new map",
      then(startedAndMapped(Shows().mapped().active(userWindow)), {
          {1000, happened(EventKind::Unmapped), Shows().managedUnmapped().active(userWindow),
