@@ -12,7 +12,8 @@ constexpr int raisesBeforeYielding = 3;
 constexpr int mapAttemptLimit = 6;
 constexpr Milliseconds firstMapCheck{250};
 constexpr Milliseconds comeBackPause{300};
-constexpr Milliseconds restoreFocusWindow{2000};
+// How long after the window's own restore or raise a focus it gets is the manager's answer.
+constexpr Milliseconds focusAftermath{2000};
 // How long after an undo, or after another window took the focus, a lost above state is the
 // window manager's doing, not the user's.
 constexpr Milliseconds managerAftermath{1500};
@@ -136,8 +137,10 @@ void KeeperCore::onWmStateChanged(const Facts &facts, Milliseconds now, Requests
 }
 
 // Some window managers drop the above state when another window takes the focus (fluxbox, once
-// it undid a fullscreen of this window). Some give a restored window the focus whatever it asks
-// (fluxbox's focus for new windows): the focus goes back to the window the user had.
+// it undid a fullscreen of this window). Some give the window the focus in answer to its own
+// request: fluxbox focuses a window it shows again, and where the focus follows the pointer
+// (evilwm) a window raised under the pointer takes it. That focus goes back to the window the
+// user had.
 void KeeperCore::onActiveChanged(const Facts &facts, Milliseconds now, Requests &requests)
 {
     if (facts.activeWindow != window) {
@@ -145,10 +148,10 @@ void KeeperCore::onActiveChanged(const Facts &facts, Milliseconds now, Requests 
             otherFocused = now;
         return;
     }
-    if (focusBeforeRestore == 0 || now - restoreStarted > restoreFocusWindow)
+    if (focusToGiveBack == 0 || now > focusGivenBackUntil)
         return;
-    requests.focusBackTo = focusBeforeRestore;
-    focusBeforeRestore = 0;
+    requests.focusBackTo = focusToGiveBack;
+    focusToGiveBack = 0;
 }
 
 // A size other than its own is answered once by asking for its own again; a window manager that
@@ -239,8 +242,7 @@ void KeeperCore::comeBack(const Facts &facts, Milliseconds now, Requests &reques
         return;
     }
     if (comeBackStep == ComeBack::Idle) {
-        focusBeforeRestore = facts.activeWindow == window ? 0 : facts.activeWindow;
-        restoreStarted = now;
+        expectFocusFromManager(facts, now);
         lastUndo = now;
     }
     switch (comeBackStep) {
@@ -267,6 +269,15 @@ void KeeperCore::comeBack(const Facts &facts, Milliseconds now, Requests &reques
     case ComeBack::Done: return;
     }
     requests.timers.push_back({Timer::ComeBackCheck, comeBackPause});
+}
+
+// Remembers the window the user has the focus in, unless it is this one.
+void KeeperCore::expectFocusFromManager(const Facts &facts, Milliseconds now)
+{
+    if (facts.activeWindow == window)
+        return;
+    focusToGiveBack = facts.activeWindow;
+    focusGivenBackUntil = now + focusAftermath;
 }
 
 void KeeperCore::ensureAbove(const Facts &facts, Requests &requests)
@@ -317,6 +328,7 @@ void KeeperCore::raiseWhereCovered(const Facts &facts, Milliseconds now, Request
     lastRaisedOver = cover->window;
     lastRaise = now;
     requests.raise = true;
+    expectFocusFromManager(facts, now);
 }
 
 bool KeeperCore::choiceShowsInState(const Facts &facts) const

@@ -135,6 +135,7 @@ private:
     void retryMapping(const Facts &facts, Requests &requests);
     void onAboveLostSettled(const Facts &facts, Milliseconds now, Requests &requests);
     void comeBack(const Facts &facts, Milliseconds now, Requests &requests);
+    void expectFocusFromManager(const Facts &facts, Milliseconds now);
     void ensureAbove(const Facts &facts, Requests &requests);
     void assertAbove(Requests &requests) const;
     bool undoStates(const Facts &facts, Milliseconds now, Requests &requests);
@@ -160,8 +161,8 @@ private:
     Milliseconds lastRaise{-1'000'000};
     int raisesOverSibling = 0;
     std::vector<std::uint32_t> insisting;
-    std::uint32_t focusBeforeRestore = 0;
-    Milliseconds restoreStarted{-1'000'000};
+    std::uint32_t focusToGiveBack = 0;
+    Milliseconds focusGivenBackUntil{-1'000'000};
     Milliseconds lastUndo{-1'000'000};
     Milliseconds otherFocused{-1'000'000};
     ComeBack comeBackStep = ComeBack::Idle;

@@ -289,6 +289,24 @@ const std::vector<Behaviour> behaviours = {
           Asks().above()},
          {9000, happened(EventKind::ActiveChanged), Shows().mapped().active(own), nothing}})},
 
+    {"where the focus follows the pointer, the window raised under it takes the focus: it goes back",
+     then(startedAndMapped(Shows().offer(Offer::NoAboveState).mapped().active(userWindow)), {
+         {1000, happened(EventKind::SiblingRestacked),
+          Shows().offer(Offer::NoAboveState).mapped().active(userWindow).coveredBy(userWindow), Asks().raise()},
+         {1001, happened(EventKind::ActiveChanged), Shows().offer(Offer::NoAboveState).mapped().active(own),
+          Asks().focusBackTo(userWindow)},
+         {1002, happened(EventKind::ActiveChanged),
+          Shows().offer(Offer::NoAboveState).mapped().active(userWindow), nothing},
+         {1500, happened(EventKind::ActiveChanged), Shows().offer(Offer::NoAboveState).mapped().active(own),
+          nothing}})},
+
+    {"the user's focus in the window stays when it raises itself",
+     then(startedAndMapped(Shows().offer(Offer::NoAboveState).mapped().active(own)), {
+         {1000, happened(EventKind::SiblingRestacked),
+          Shows().offer(Offer::NoAboveState).mapped().active(own).coveredBy(42), Asks().raise()},
+         {1001, happened(EventKind::ActiveChanged), Shows().offer(Offer::NoAboveState).mapped().active(own),
+          nothing}})},
+
     {"a manager that drops the state and lowers the frame when another window takes the focus",
      then(startedAndMapped(Shows().mapped().active(own)), {
          {1000, frameRestacked({10, 20, 424, 330}), Shows().mapped().active(own), nothing},

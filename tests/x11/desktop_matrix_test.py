@@ -128,7 +128,6 @@ class Desktop(unittest.TestCase):
 
         with self.subTest("minimize"):
             self.activate(other)
-            focus = self.focus()
             session.client_message(program.window, "WM_CHANGE_STATE", [3])  # iconic
             time.sleep(SETTLE)
             wait_until(lambda: program.window.get_attributes().map_state == X.IsViewable,
@@ -138,7 +137,8 @@ class Desktop(unittest.TestCase):
             if WINDOW_MANAGER in NO_ACTIVATION:
                 self.assertNotEqual(self.focus(), program.window.id, "the restore took the focus")
             elif "_NET_ACTIVE_WINDOW" in self.supported:
-                self.assertEqual(self.focus(), focus, "the restore took the user's focus")
+                # Some managers focus a window they show again: the program hands it back.
+                wait_until(lambda: self.focus() == other.id, what="the user's focus after the restore")
             else:
                 # twm gives the focus to the pointer's window when a window comes back.
                 self.assertNotEqual(self.focus(), program.window.id, "the restore took the focus")
@@ -168,7 +168,11 @@ class Desktop(unittest.TestCase):
             print("under a fullscreen window under %s: %s" % (WINDOW_MANAGER, FULLSCREEN_COVERS[WINDOW_MANAGER]))
         else:
             self.assert_above(program, other)
-            if WINDOW_MANAGER not in NO_ACTIVATION:
+            if "_NET_ACTIVE_WINDOW" in self.supported and WINDOW_MANAGER not in NO_ACTIVATION:
+                # Where the focus follows the pointer (evilwm), the program raised under the
+                # pointer gets it from the manager, and hands it back.
+                wait_until(lambda: self.focus() == other.id, what="the focus with the fullscreen window")
+            elif WINDOW_MANAGER not in NO_ACTIVATION:
                 self.assertNotEqual(self.focus(), program.window.id, "the program took the focus")
         self.assertEqual(session.geometry(program.window), placed, "moved or resized")
         self.close(program)
