@@ -72,18 +72,12 @@ xcb_void_cookie_t raiseOverSiblings(xcb_connection_t *connection, xcb_window_t w
     return xcb_configure_window_checked(connection, window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
 }
 
-std::vector<xcb_void_cookie_t> askForAbove(xcb_connection_t *connection, const Atoms &atoms,
-                                           xcb_window_t root, xcb_window_t window, bool unmapped,
-                                           Offer offer, Change change)
+xcb_void_cookie_t askForAbove(xcb_connection_t *connection, const Atoms &atoms, xcb_window_t root,
+                              xcb_window_t window, bool unmapped, Offer offer, Change change)
 {
-    if (unmapped)
-        return {writeOwnAbove(connection, atoms, window, change)};
-    if (offer == Offer::AboveState)
-        return {sendState(connection, atoms, root, window, change, atoms[Atoms::Above])};
-    std::vector<xcb_void_cookie_t> cookies{writeOwnAbove(connection, atoms, window, change)};
-    if (change == Change::Add)
-        cookies.push_back(raiseOverSiblings(connection, window));
-    return cookies;
+    if (!unmapped && offer == Offer::AboveState)
+        return sendState(connection, atoms, root, window, change, atoms[Atoms::Above]);
+    return writeOwnAbove(connection, atoms, window, change);
 }
 
 } // namespace placement::x11

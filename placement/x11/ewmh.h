@@ -5,7 +5,6 @@
 
 #include <xcb/xcb.h>
 
-#include <vector>
 
 // What the X11 placement says to and reads from a window manager by EWMH and ICCCM: the one
 // _NET_WM_STATE message, the window's own state property, and what the manager announces.
@@ -32,9 +31,8 @@ xcb_void_cookie_t writeOwnAbove(xcb_connection_t *connection, const Atoms &atoms
 xcb_void_cookie_t raiseOverSiblings(xcb_connection_t *connection, xcb_window_t window);
 
 // EWMH's way for an unmapped window, and for one that is mapped; where no manager offers the
-// state, the property still says it for a later one, and the window raises itself.
-std::vector<xcb_void_cookie_t> askForAbove(xcb_connection_t *connection, const Atoms &atoms,
-                                           xcb_window_t root, xcb_window_t window, bool unmapped,
-                                           Offer offer, Change change);
+// state, the window's own property still says it, for a manager that comes later.
+xcb_void_cookie_t askForAbove(xcb_connection_t *connection, const Atoms &atoms, xcb_window_t root,
+                              xcb_window_t window, bool unmapped, Offer offer, Change change);
 
 } // namespace placement::x11

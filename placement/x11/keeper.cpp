@@ -274,8 +274,7 @@ void Keeper::send(const Requests &requests, const Facts &facts)
         discard(sendState(connection, atoms, root, window, Change::Remove, atoms[Atoms::Shaded]));
     if (requests.askAbove) {
         const bool unmapped = !facts.viewable && facts.wmState == WmState::Withdrawn;
-        for (const auto cookie : askForAbove(connection, atoms, root, window, unmapped, offer, Change::Add))
-            discard(cookie);
+        discard(askForAbove(connection, atoms, root, window, unmapped, offer, Change::Add));
     }
     if (requests.raise)
         discard(raiseOverSiblings(connection, window));

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 // Always on top through the EWMH _NET_WM_STATE_ABOVE state. The window manager owns the stacking
 // order, so the window asks it: before the first map through the window's own _NET_WM_STATE
@@ -67,8 +68,13 @@ int switchAbove(xcb_connection_t *connection, xcb_window_t window, Change change
         return 0;
     const bool unmapped = attributes->map_state == XCB_MAP_STATE_UNMAPPED;
     const Offer offer = unmapped ? Offer::NoManager : readOffer(connection, geometry->root, atoms);
-    const int done = carriedOut(connection, askForAbove(connection, atoms, geometry->root, window,
-                                                        unmapped, offer, change));
+    std::vector<xcb_void_cookie_t> requests{
+        askForAbove(connection, atoms, geometry->root, window, unmapped, offer, change)};
+    // Win32's topmost window also comes to the top at once; where no manager stacks by the
+    // state, the window does it itself.
+    if (!unmapped && offer != Offer::AboveState && change == Change::Add)
+        requests.push_back(raiseOverSiblings(connection, window));
+    const int done = carriedOut(connection, requests);
     announceAbove(window, change == Change::Add);
     return done;
 }
