@@ -41,18 +41,28 @@ ONLY_OVER_TILED = {
           "focus: a later floating window covers the program, which floats over tiled ones" % kind
     for kind in ("i3", "sway")
 }
-# Where a focused fullscreen window covers the program, as measured, with what the manager does:
-# the row checks that it still does, so that the README's table stays true.
+# Where a focused fullscreen window covers the program, as measured, with what the manager does
+# (as its source has it): the row checks that it still does, so that the README's table stays true.
+ACTIVE_LAYER = ("KWin puts the active fullscreen window in its active layer, over the one of "
+                "kept-above windows; only undecorated kinds (on-screen displays, critical "
+                "notifications) stand higher")
 FULLSCREEN_COVERS = {
-    "openbox": "openbox stacks a focused fullscreen window in a layer above the above layer and "
-               "moves no window across layers on a client's restack request",
-    "kwin-x11": "KWin puts the active fullscreen window in its active layer, above kept-above windows",
-    "kwin-wayland": "KWin puts the active fullscreen window in its active layer, above kept-above windows",
-    "metacity": "metacity stacks a focused fullscreen window in its fullscreen layer, above the top layer",
-    "fluxbox": "fluxbox raises a fullscreen window into a layer above the one of kept-above windows",
-    "icewm": "icewm stacks a focused fullscreen window above every layer but its own menus",
-    "blackbox": "blackbox stacks a fullscreen window above the windows it keeps on top",
-    "awesome": "awesome stacks a focused fullscreen client above the ones it keeps above",
+    "openbox": "openbox puts a focused fullscreen window in its fullscreen layer, over the one of "
+               "kept-above windows, and restacks a window on its own request only within its layer",
+    "kwin-x11": ACTIVE_LAYER,
+    "kwin-wayland": ACTIVE_LAYER,
+    "metacity": "metacity puts a focused fullscreen window in its fullscreen layer, over the one of "
+                "kept-above windows; only menus, tooltips and notifications stand higher",
+    "fluxbox": "fluxbox moves a focused fullscreen window to the top of the layer of kept-above "
+               "windows, and raises a window on its own request only while it has the focus",
+    "icewm": "icewm puts a focused fullscreen window in its fullscreen layer, over the one of "
+             "kept-above windows; only its own 'above all' layer of the old GNOME layer hint "
+             "stands higher",
+    "blackbox": "blackbox puts a fullscreen window in its full-screen layer, over the one of the "
+                "windows it keeps on top",
+    "awesome": "awesome puts a focused fullscreen client in its fullscreen layer, over the one of "
+               "kept-above clients; only its own 'ontop' property, which no client can ask for, "
+               "stands higher",
 }
 NO_ACTIVATION = {
     "weston": "weston's headless seat gives no X window the focus, on request or otherwise",
