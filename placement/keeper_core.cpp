@@ -59,9 +59,16 @@ Requests KeeperCore::onEvent(const Event &event, const Facts &facts, Millisecond
     return requests;
 }
 
-bool KeeperCore::coversMatter() const
+bool KeeperCore::coversMatter(const Event &event) const
 {
-    return wantsAbove && !userChose;
+    switch (event.kind) {
+    case EventKind::SwitchedOn: return true;
+    case EventKind::Mapped:
+    case EventKind::SiblingRestacked:
+    case EventKind::OwnFrameRestacked: return wantsAbove && !userChose;
+    case EventKind::TimerDue: return wantsAbove && !userChose && event.timer == Timer::AboveLostCheck;
+    default: return false;
+    }
 }
 
 void KeeperCore::onStarted(const Facts &facts)

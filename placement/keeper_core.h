@@ -55,7 +55,7 @@ struct Facts {
     States states;
     Size size;
     std::uint32_t activeWindow = 0;
-    std::vector<Cover> covers; // topmost first; gathered only when coversMatter()
+    std::vector<Cover> covers; // topmost first; gathered only where coversMatter()
 };
 
 enum class Timer { MapCheck, AboveLostCheck, ComeBackCheck, Count };
@@ -115,9 +115,9 @@ public:
 
     Requests onEvent(const Event &event, const Facts &facts, Milliseconds now);
 
-    // Whether the next event needs the covering windows among its facts: the X11 side then
-    // walks the stacking order, which it spares itself otherwise.
-    bool coversMatter() const;
+    // Whether the event needs the covering windows among its facts: the X11 side then walks
+    // the stacking order, which it spares itself otherwise.
+    bool coversMatter(const Event &event) const;
 
     bool userChoseOtherwise() const { return userChose; }
 

@@ -404,18 +404,31 @@ TEST_CASE("the keeper answers each window manager's behaviour with its rule")
             const Step &step = behaviour.steps[i];
             CAPTURE(i);
             CAPTURE(step.at);
-            CHECK(core.onEvent(step.event, step.shows.facts, Milliseconds{step.at}) == step.asks.requests);
+            // The X11 side leaves the covering windows out where the core says they do not
+            // matter: without them, the answer must be the same.
+            KeeperCore withoutCovers = core;
+            Facts bare = step.shows.facts;
+            bare.covers.clear();
+            const bool coversMatter = core.coversMatter(step.event);
+            const Requests asked = core.onEvent(step.event, step.shows.facts, Milliseconds{step.at});
+            CHECK(asked == step.asks.requests);
+            if (!coversMatter)
+                CHECK(withoutCovers.onEvent(step.event, bare, Milliseconds{step.at}) == asked);
         }
     }
 }
 
-TEST_CASE("the covering windows matter only while the window wants to be above by its own choice")
+TEST_CASE("the covering windows matter only to a window that wants to be above by its own choice")
 {
     KeeperCore core{own};
     const Facts facts = Shows().mapped().facts;
-    CHECK_FALSE(core.coversMatter());
+    CHECK_FALSE(core.coversMatter(happened(EventKind::SiblingRestacked)));
+    CHECK(core.coversMatter(happened(EventKind::SwitchedOn)));
     core.onEvent(happened(EventKind::SwitchedOn), facts, Milliseconds{0});
-    CHECK(core.coversMatter());
+    CHECK(core.coversMatter(happened(EventKind::SiblingRestacked)));
+    CHECK(core.coversMatter(due(Timer::AboveLostCheck)));
+    CHECK_FALSE(core.coversMatter(due(Timer::MapCheck)));
+    CHECK_FALSE(core.coversMatter(happened(EventKind::StateChanged)));
     core.onEvent(happened(EventKind::StateChanged), Shows().mapped().below().facts, Milliseconds{10});
-    CHECK_FALSE(core.coversMatter());
+    CHECK_FALSE(core.coversMatter(happened(EventKind::SiblingRestacked)));
 }

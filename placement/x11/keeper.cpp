@@ -62,11 +62,14 @@ Keeper::Keeper(xcb_connection_t *connection, xcb_window_t window, Toolkit toolki
     xcb_change_window_attributes(connection, window, XCB_CW_EVENT_MASK, &ownEvents);
     offer = readOffer(connection, root, atoms);
 
-    Facts facts = gather();
+    // Nothing happens between the start and the intent the switch handed over: one look at the
+    // server serves both.
+    const bool switchedOn = aboveWanted(window);
+    Facts facts = gather({switchedOn ? EventKind::SwitchedOn : EventKind::Started});
     facts.size = ownSize;
     send(core.onEvent({EventKind::Started}, facts, this->toolkit.now()), facts);
-    if (aboveWanted(window))
-        handle({EventKind::SwitchedOn});
+    if (switchedOn)
+        send(core.onEvent({EventKind::SwitchedOn}, facts, this->toolkit.now()), facts);
     listenForAbove(window, [this](bool above) {
         handle({above ? EventKind::SwitchedOn : EventKind::SwitchedOff});
     });
@@ -155,13 +158,13 @@ void Keeper::onTimer(Timer timer)
 
 void Keeper::handle(const Event &event)
 {
-    const Facts facts = gather();
+    const Facts facts = gather(event);
     send(core.onEvent(event, facts, toolkit.now()), facts);
 }
 
-// What the server shows of the window, in one round trip; the windows that cover it only when
-// the core needs them.
-Facts Keeper::gather()
+// What the server shows of the window, in one round trip; the windows that cover it only where
+// the core needs them for the event.
+Facts Keeper::gather(const Event &event)
 {
     const auto attributesCookie = xcb_get_window_attributes(connection, window);
     const auto stateCookie = askProperty(connection, window, atoms[Atoms::NetWmState], XCB_ATOM_ATOM);
@@ -186,7 +189,7 @@ Facts Keeper::gather()
         facts.wmState = WmState::Iconic;
     const auto active = propertyOf(connection, activeCookie, XCB_ATOM_WINDOW);
     facts.activeWindow = active.empty() ? 0 : active.front();
-    if (facts.viewable && core.coversMatter())
+    if (facts.viewable && core.coversMatter(event))
         facts.covers = covers();
     return facts;
 }

@@ -37,7 +37,7 @@ public:
 
 private:
     void handle(const Event &event);
-    Facts gather();
+    Facts gather(const Event &event);
     std::vector<Cover> covers();
     struct TopLevel {
         xcb_window_t window;
