@@ -29,9 +29,9 @@ const Atoms &atomsOf(xcb_connection_t *connection)
         "_NET_SUPPORTED", "_NET_SUPPORTING_WM_CHECK", "_NET_WM_STATE", "_NET_WM_STATE_ABOVE",
         "_NET_WM_STATE_BELOW", "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ",
         "_NET_WM_STATE_FULLSCREEN", "_NET_WM_STATE_SHADED", "_NET_WM_STATE_HIDDEN", "WM_STATE",
-        "WM_CHANGE_STATE", "_NET_WM_USER_TIME", "_NET_WM_USER_TIME_WINDOW", "_NET_ACTIVE_WINDOW",
-        "WM_PROTOCOLS", "_XEMBED", "XdndEnter", "XdndPosition", "XdndStatus", "XdndLeave",
-        "XdndDrop", "XdndFinished"};
+        "_NET_WM_USER_TIME", "_NET_WM_USER_TIME_WINDOW", "_NET_ACTIVE_WINDOW", "WM_PROTOCOLS",
+        "_XEMBED", "XdndEnter", "XdndPosition", "XdndStatus", "XdndLeave", "XdndDrop",
+        "XdndFinished"};
     std::array<xcb_intern_atom_cookie_t, Atoms::Count> cookies{};
     for (std::size_t i = 0; i < Atoms::Count; ++i)
         cookies[i] = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(names[i].size()),

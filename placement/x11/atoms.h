@@ -11,7 +11,7 @@ namespace placement::x11 {
 struct Atoms {
     enum Name : std::size_t {
         Supported, SupportingWmCheck, NetWmState, Above, Below, MaximizedVert, MaximizedHorz,
-        Fullscreen, Shaded, Hidden, WmState, WmChangeState, UserTime, UserTimeWindow, ActiveWindow,
+        Fullscreen, Shaded, Hidden, WmState, UserTime, UserTimeWindow, ActiveWindow,
         WmProtocols, XEmbed, XdndEnter, XdndPosition, XdndStatus, XdndLeave, XdndDrop,
         XdndFinished, Count
     };
