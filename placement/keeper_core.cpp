@@ -91,7 +91,7 @@ void KeeperCore::onMapped(const Facts &facts, Milliseconds now, Requests &reques
         managerDropsAbove = true;
     // Asked for on every map even where the property shows it: the property may be this
     // window's own write, which a manager that adopted the window meanwhile does not read.
-    assertAbove(requests);
+    assertAbove(facts, requests);
     raiseWhereCovered(facts, now, requests);
     if (droppedAtMap)
         requests.timers.push_back({Timer::AboveLostCheck, aboveLostPause});
@@ -123,7 +123,7 @@ void KeeperCore::onStateChanged(const Facts &facts, Milliseconds now, Requests &
     if (facts.states.above)
         userChose = false;
     if (undoStates(facts, now, requests))
-        assertAbove(requests);
+        assertAbove(facts, requests);
     else if (aboveAlone && wantsAbove && facts.offer == Offer::AboveState && facts.viewable &&
              facts.wmState != WmState::Withdrawn)
         requests.timers.push_back({Timer::AboveLostCheck, aboveLostPause}); // the user's, or a fullscreen's start
@@ -137,7 +137,7 @@ void KeeperCore::onWmStateChanged(const Facts &facts, Milliseconds now, Requests
         if (comeBackStep == ComeBack::Idle)
             comeBack(facts, now, requests);
     } else if (comeBackStep != ComeBack::Idle && facts.wmState == WmState::Normal) {
-        assertAbove(requests); // some managers put a restored window back among the ordinary ones
+        assertAbove(facts, requests); // some managers put a restored window back among the ordinary ones
     } else {
         ensureAbove(facts, requests);
     }
@@ -228,7 +228,7 @@ void KeeperCore::onAboveLostSettled(const Facts &facts, Milliseconds now, Reques
     if (droppedAtMap) {
         if (!askedAgainSinceMap) {
             askedAgainSinceMap = true;
-            assertAbove(requests);
+            assertAbove(facts, requests);
         }
         raiseWhereCovered(facts, now, requests);
     } else if (now - lastUndo < managerAftermath || now - otherFocused < managerAftermath) {
@@ -270,7 +270,7 @@ void KeeperCore::comeBack(const Facts &facts, Milliseconds now, Requests &reques
         break;
     case ComeBack::Withdrawn:
         comeBackStep = ComeBack::Done;
-        assertAbove(requests);
+        assertAbove(facts, requests);
         requests.mapWithoutFocus = true;
         break;
     case ComeBack::Done: return;
@@ -290,15 +290,20 @@ void KeeperCore::expectFocusFromManager(const Facts &facts, Milliseconds now)
 void KeeperCore::ensureAbove(const Facts &facts, Requests &requests)
 {
     if (!facts.states.above)
-        assertAbove(requests);
+        assertAbove(facts, requests);
 }
 
 // Asked for again even where the property still shows it: some managers drop it from their own
-// stacking while they fill the screen or hide the window.
-void KeeperCore::assertAbove(Requests &requests) const
+// stacking while they fill the screen or hide the window. Without a manager that offers it
+// there is no one to remind, and the window's own property only has to show it: written again
+// whatever it shows, each write would be one more change of the property to answer.
+void KeeperCore::assertAbove(const Facts &facts, Requests &requests) const
 {
-    if (wantsAbove && !userChose)
-        requests.askAbove = true;
+    if (!wantsAbove || userChose)
+        return;
+    if (facts.offer != Offer::AboveState && facts.states.above)
+        return;
+    requests.askAbove = true;
 }
 
 // Asks the window manager to take the window out of every state not its own; true if any.

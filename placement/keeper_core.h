@@ -137,7 +137,7 @@ private:
     void comeBack(const Facts &facts, Milliseconds now, Requests &requests);
     void expectFocusFromManager(const Facts &facts, Milliseconds now);
     void ensureAbove(const Facts &facts, Requests &requests);
-    void assertAbove(Requests &requests) const;
+    void assertAbove(const Facts &facts, Requests &requests) const;
     bool undoStates(const Facts &facts, Milliseconds now, Requests &requests);
     void raiseWhereCovered(const Facts &facts, Milliseconds now, Requests &requests);
     bool choiceShowsInState(const Facts &facts) const;

@@ -88,13 +88,17 @@ const char *nameOf(Timer timer)
 }
 
 // The steps every row begins with: the program's start as it is today, the state written by the
-// switch before the first map, which a manager that keeps the state honours.
-// A manager that announces the state and maps the window without it is looked at again a
-// moment later.
+// switch before the first map, which a manager that keeps the state honours. A manager that
+// offers the state is asked for it at every map; where none offers it, the window's property
+// only has to show it. A manager that announces the state and maps the window without it is
+// looked at again a moment later.
 std::vector<Step> startedAndMapped(Shows mappedAs = Shows().mapped())
 {
-    Asks onMap = Asks().above();
-    if (mappedAs.facts.offer == Offer::AboveState && !mappedAs.facts.states.above)
+    const bool offered = mappedAs.facts.offer == Offer::AboveState;
+    Asks onMap;
+    if (offered || !mappedAs.facts.states.above)
+        onMap.above();
+    if (offered && !mappedAs.facts.states.above)
         onMap.timer(Timer::AboveLostCheck, 300);
     return {{0, happened(EventKind::Started), Shows(), nothing},
             {0, happened(EventKind::SwitchedOn), Shows(), nothing},
@@ -249,6 +253,16 @@ const std::vector<Behaviour> behaviours = {
           Asks().undoFullscreen().above()},
          {3100, happened(EventKind::StateChanged), Shows().mapped().noAbove(), Asks().above()},
          {3300, due(Timer::AboveLostCheck), Shows().mapped().noAbove(), Asks().above()}})},
+
+    {"a manager without the state fills the screen with the window and rewrites its list: no loop",
+     then(startedAndMapped(Shows().offer(Offer::NoAboveState).mapped()), {
+         {3000, happened(EventKind::StateChanged), Shows().offer(Offer::NoAboveState).mapped().fullscreen(),
+          Asks().undoFullscreen()},
+         {3001, happened(EventKind::StateChanged), Shows().offer(Offer::NoAboveState).mapped().fullscreen(),
+          Asks().undoFullscreen()},
+         {3050, happened(EventKind::StateChanged), Shows().offer(Offer::NoAboveState).mapped().noAbove(),
+          Asks().above()},
+         {3051, happened(EventKind::StateChanged), Shows().offer(Offer::NoAboveState).mapped(), nothing}})},
 
     {"a manager that insists on another size meets no loop",
      then(startedAndMapped(), {

@@ -52,13 +52,20 @@ xcb_void_cookie_t sendState(xcb_connection_t *connection, const Atoms &atoms, xc
                                   reinterpret_cast<const char *>(&message));
 }
 
-xcb_void_cookie_t writeOwnAbove(xcb_connection_t *connection, const Atoms &atoms,
-                                xcb_window_t window, Change change)
+// A state added is appended by the server itself: a list read moments before is never written
+// back over a change the manager made in between (i3 rewrites the list of a mapped window).
+std::optional<xcb_void_cookie_t> writeOwnAbove(xcb_connection_t *connection, const Atoms &atoms,
+                                               xcb_window_t window, Change change)
 {
     auto states = readProperty(connection, window, atoms[Atoms::NetWmState], XCB_ATOM_ATOM);
-    std::erase(states, atoms[Atoms::Above]);
+    const xcb_atom_t above = atoms[Atoms::Above];
+    const bool shown = std::find(states.begin(), states.end(), above) != states.end();
+    if (shown == (change == Change::Add))
+        return std::nullopt;
     if (change == Change::Add)
-        states.push_back(atoms[Atoms::Above]);
+        return xcb_change_property_checked(connection, XCB_PROP_MODE_APPEND, window,
+                                           atoms[Atoms::NetWmState], XCB_ATOM_ATOM, 32, 1, &above);
+    std::erase(states, above);
     if (states.empty())
         return xcb_delete_property_checked(connection, window, atoms[Atoms::NetWmState]);
     return xcb_change_property_checked(connection, XCB_PROP_MODE_REPLACE, window,
@@ -72,8 +79,9 @@ xcb_void_cookie_t raiseOverSiblings(xcb_connection_t *connection, xcb_window_t w
     return xcb_configure_window_checked(connection, window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
 }
 
-xcb_void_cookie_t askForAbove(xcb_connection_t *connection, const Atoms &atoms, xcb_window_t root,
-                              xcb_window_t window, bool unmapped, Offer offer, Change change)
+std::optional<xcb_void_cookie_t> askForAbove(xcb_connection_t *connection, const Atoms &atoms,
+                                             xcb_window_t root, xcb_window_t window, bool unmapped,
+                                             Offer offer, Change change)
 {
     if (!unmapped && offer == Offer::AboveState)
         return sendState(connection, atoms, root, window, change, atoms[Atoms::Above]);

@@ -5,6 +5,7 @@
 
 #include <xcb/xcb.h>
 
+#include <optional>
 
 // What the X11 placement says to and reads from a window manager by EWMH and ICCCM: the one
 // _NET_WM_STATE message, the window's own state property, and what the manager announces.
@@ -22,9 +23,10 @@ xcb_void_cookie_t sendState(xcb_connection_t *connection, const Atoms &atoms, xc
                             xcb_window_t window, Change change, xcb_atom_t first,
                             xcb_atom_t second = XCB_ATOM_NONE);
 
-// The above state in the window's own _NET_WM_STATE, keeping the states that others set.
-xcb_void_cookie_t writeOwnAbove(xcb_connection_t *connection, const Atoms &atoms,
-                                xcb_window_t window, Change change);
+// The above state in the window's own _NET_WM_STATE, keeping the states that others set;
+// nothing to send where the property already says what is asked.
+std::optional<xcb_void_cookie_t> writeOwnAbove(xcb_connection_t *connection, const Atoms &atoms,
+                                               xcb_window_t window, Change change);
 
 // A restack over the siblings: a configure request the window manager (ICCCM) or, without one,
 // the server carries out.
@@ -32,7 +34,8 @@ xcb_void_cookie_t raiseOverSiblings(xcb_connection_t *connection, xcb_window_t w
 
 // EWMH's way for an unmapped window, and for one that is mapped; where no manager offers the
 // state, the window's own property still says it, for a manager that comes later.
-xcb_void_cookie_t askForAbove(xcb_connection_t *connection, const Atoms &atoms, xcb_window_t root,
-                              xcb_window_t window, bool unmapped, Offer offer, Change change);
+std::optional<xcb_void_cookie_t> askForAbove(xcb_connection_t *connection, const Atoms &atoms,
+                                             xcb_window_t root, xcb_window_t window, bool unmapped,
+                                             Offer offer, Change change);
 
 } // namespace placement::x11

@@ -277,7 +277,8 @@ void Keeper::send(const Requests &requests, const Facts &facts)
         discard(sendState(connection, atoms, root, window, Change::Remove, atoms[Atoms::Shaded]));
     if (requests.askAbove) {
         const bool unmapped = !facts.viewable && facts.wmState == WmState::Withdrawn;
-        discard(askForAbove(connection, atoms, root, window, unmapped, offer, Change::Add));
+        if (const auto request = askForAbove(connection, atoms, root, window, unmapped, offer, Change::Add))
+            discard(*request);
     }
     if (requests.raise)
         discard(raiseOverSiblings(connection, window));

@@ -68,8 +68,9 @@ int switchAbove(xcb_connection_t *connection, xcb_window_t window, Change change
         return 0;
     const bool unmapped = attributes->map_state == XCB_MAP_STATE_UNMAPPED;
     const Offer offer = unmapped ? Offer::NoManager : readOffer(connection, geometry->root, atoms);
-    std::vector<xcb_void_cookie_t> requests{
-        askForAbove(connection, atoms, geometry->root, window, unmapped, offer, change)};
+    std::vector<xcb_void_cookie_t> requests;
+    if (const auto request = askForAbove(connection, atoms, geometry->root, window, unmapped, offer, change))
+        requests.push_back(*request);
     // Win32's topmost window also comes to the top at once; where no manager stacks by the
     // state, the window does it itself.
     if (!unmapped && offer != Offer::AboveState && change == Change::Add)
