@@ -1,5 +1,5 @@
 #include "placement/module1.h"
-#include "placement/x11_connection.h"
+#include "placement/x11/connection.h"
 
 // The program with its always-on-top switch left out, to compare the window's placement with.
 namespace Module1 {

@@ -42,6 +42,29 @@ ONLY_OVER_TILED = {
           "focus: a later floating window covers the program, which floats over tiled ones" % kind
     for kind in ("i3", "sway")
 }
+# Where a focused fullscreen window covers the program, as measured, with what the manager does
+# (as its source has it): the row checks that it still does, so that the README's table stays true.
+ACTIVE_LAYER = ("KWin puts the active fullscreen window in its active layer, over the one of "
+                "kept-above windows; only undecorated kinds (on-screen displays, critical "
+                "notifications) stand higher")
+FULLSCREEN_COVERS = {
+    "openbox": "openbox puts a focused fullscreen window in its fullscreen layer, over the one of "
+               "kept-above windows, and restacks a window on its own request only within its layer",
+    "kwin-x11": ACTIVE_LAYER,
+    "kwin-wayland": ACTIVE_LAYER,
+    "metacity": "metacity puts a focused fullscreen window in its fullscreen layer, over the one of "
+                "kept-above windows; only menus, tooltips and notifications stand higher",
+    "fluxbox": "fluxbox moves a focused fullscreen window to the top of the layer of kept-above "
+               "windows, and raises a window on its own request only while it has the focus",
+    "icewm": "icewm puts a focused fullscreen window in its fullscreen layer, over the one of "
+             "kept-above windows; only its own 'above all' layer of the old GNOME layer hint "
+             "stands higher",
+    "blackbox": "blackbox puts a fullscreen window in its full-screen layer, over the one of the "
+                "windows it keeps on top",
+    "awesome": "awesome puts a focused fullscreen client in its fullscreen layer, over the one of "
+               "kept-above clients; only its own 'ontop' property, which no client can ask for, "
+               "stands higher",
+}
 NO_ACTIVATION = {
     "weston": "weston's headless seat gives no X window the focus, on request or otherwise",
 }
@@ -132,7 +155,6 @@ class Desktop(unittest.TestCase):
 
         with self.subTest("minimize"):
             self.activate(other)
-            focus = self.focus()
             session.client_message(program.window, "WM_CHANGE_STATE", [3])  # iconic
             time.sleep(SETTLE)
             wait_until(lambda: program.window.get_attributes().map_state == X.IsViewable,
@@ -142,12 +164,44 @@ class Desktop(unittest.TestCase):
             if WINDOW_MANAGER in NO_ACTIVATION:
                 self.assertNotEqual(self.focus(), program.window.id, "the restore took the focus")
             elif "_NET_ACTIVE_WINDOW" in self.supported:
-                self.assertEqual(self.focus(), focus, "the restore took the user's focus")
+                # Some managers focus a window they show again: the program hands it back.
+                wait_until(lambda: self.focus() == other.id, what="the user's focus after the restore")
             else:
                 # twm gives the focus to the pointer's window when a window comes back.
                 self.assertNotEqual(self.focus(), program.window.id, "the restore took the focus")
             self.assert_above(program, other)
 
+        self.close(program)
+
+    def test_above_a_focused_fullscreen_window(self):
+        """A window that fills the screen the way a browser does after F11, and has the focus."""
+        if WINDOW_MANAGER in NOTHING_ABOVE or WINDOW_MANAGER in ONLY_OVER_TILED:
+            self.skipTest("a later window covers the program here anyway")
+        session = self.session
+        program = RunningProgram(session, PROGRAM)
+        self.addCleanup(program.end)
+        placed = session.geometry(program.window)
+        other = self.cover()
+        self.activate(other)
+        self.assert_above(program, other)
+        time.sleep(SETTLE)  # the person's F11 comes a moment after the window took the focus
+        session.client_message(other, "_NET_WM_STATE", [1, session.atom("_NET_WM_STATE_FULLSCREEN")])
+        if "_NET_WM_STATE_FULLSCREEN" in self.supported:
+            wait_until(lambda: "_NET_WM_STATE_FULLSCREEN" in session.atoms(other, "_NET_WM_STATE"),
+                       what="the other window filling the screen")
+        time.sleep(SETTLE)
+        if WINDOW_MANAGER in FULLSCREEN_COVERS:
+            self.assertFalse(self.shows_face(program), "now above: the README's table is out of date")
+            print("under a fullscreen window under %s: %s" % (WINDOW_MANAGER, FULLSCREEN_COVERS[WINDOW_MANAGER]))
+        else:
+            self.assert_above(program, other)
+            if "_NET_ACTIVE_WINDOW" in self.supported and WINDOW_MANAGER not in NO_ACTIVATION:
+                # Where the focus follows the pointer (evilwm), the program raised under the
+                # pointer gets it from the manager, and hands it back.
+                wait_until(lambda: self.focus() == other.id, what="the focus with the fullscreen window")
+            elif WINDOW_MANAGER not in NO_ACTIVATION:
+                self.assertNotEqual(self.focus(), program.window.id, "the program took the focus")
+        self.assertEqual(session.geometry(program.window), placed, "moved or resized")
         self.close(program)
 
     # --- what a person sees, and what clients ask -----------------------------------------------

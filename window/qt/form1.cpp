@@ -2,7 +2,7 @@
 
 #include "board/number_table.h"
 #include "placement/module1.h"
-#include "placement/x11_connection.h"
+#include "placement/x11/connection.h"
 #include "window/form_description.h"
 #include "window/qt/accessible_form.h"
 #include "window/qt/etched_frame.h"

@@ -29,6 +29,9 @@ ReplyPtr<Reply> waitFor(Reply *(*replyOf)(xcb_connection_t *, Cookie, xcb_generi
 }
 
 // A property of 32-bit values (atoms, windows, cardinals); empty when absent or of another type.
+// The first form waits for a request already sent, so that several travel in one round trip.
+std::vector<std::uint32_t> propertyOf(xcb_connection_t *connection, xcb_get_property_cookie_t cookie,
+                                      xcb_atom_t type);
 std::vector<std::uint32_t> readProperty(xcb_connection_t *connection, xcb_window_t window,
                                         xcb_atom_t property, xcb_atom_t type);
 
