@@ -3,16 +3,36 @@
 #include "placement/x11/xcb_replies.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace placement::x11 {
 namespace {
 
 constexpr std::uint32_t sourceApplication = 1;
+// EWMH: a request on the user's behalf, as a pager or taskbar sends it.
+constexpr std::uint32_t sourcePager = 2;
 
 xcb_window_t firstWindow(const std::vector<std::uint32_t> &values)
 {
     return values.empty() ? xcb_window_t{XCB_WINDOW_NONE} : values.front();
+}
+
+// EWMH: a request to the window manager is a client message about the window, sent to the root.
+xcb_void_cookie_t sendToManager(xcb_connection_t *connection, xcb_window_t root, xcb_window_t window,
+                                xcb_atom_t type, std::array<std::uint32_t, 4> data)
+{
+    xcb_client_message_event_t message;
+    std::memset(&message, 0, sizeof message);
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = type;
+    std::copy(data.begin(), data.end(), message.data.data32);
+    return xcb_send_event_checked(connection, 0, root,
+                                  XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT |
+                                      XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                                  reinterpret_cast<const char *>(&message));
 }
 
 } // namespace
@@ -36,20 +56,14 @@ Offer readOffer(xcb_connection_t *connection, xcb_window_t root, const Atoms &at
 xcb_void_cookie_t sendState(xcb_connection_t *connection, const Atoms &atoms, xcb_window_t root,
                             xcb_window_t window, Change change, xcb_atom_t first, xcb_atom_t second)
 {
-    xcb_client_message_event_t message;
-    std::memset(&message, 0, sizeof message);
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = window;
-    message.type = atoms[Atoms::NetWmState];
-    message.data.data32[0] = static_cast<std::uint32_t>(change);
-    message.data.data32[1] = first;
-    message.data.data32[2] = second;
-    message.data.data32[3] = sourceApplication;
-    return xcb_send_event_checked(connection, 0, root,
-                                  XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT |
-                                      XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                                  reinterpret_cast<const char *>(&message));
+    return sendToManager(connection, root, window, atoms[Atoms::NetWmState],
+                         {static_cast<std::uint32_t>(change), first, second, sourceApplication});
+}
+
+xcb_void_cookie_t activateForUser(xcb_connection_t *connection, const Atoms &atoms, xcb_window_t root,
+                                  xcb_window_t window)
+{
+    return sendToManager(connection, root, window, atoms[Atoms::ActiveWindow], {sourcePager, 0, 0, 0});
 }
 
 // A state added is appended by the server itself: a list read moments before is never written

@@ -23,6 +23,10 @@ xcb_void_cookie_t sendState(xcb_connection_t *connection, const Atoms &atoms, xc
                             xcb_window_t window, Change change, xcb_atom_t first,
                             xcb_atom_t second = XCB_ATOM_NONE);
 
+// The _NET_ACTIVE_WINDOW request for another window, on the user's behalf as a pager sends it.
+xcb_void_cookie_t activateForUser(xcb_connection_t *connection, const Atoms &atoms, xcb_window_t root,
+                                  xcb_window_t window);
+
 // The above state in the window's own _NET_WM_STATE, keeping the states that others set;
 // nothing to send where the property already says what is asked.
 std::optional<xcb_void_cookie_t> writeOwnAbove(xcb_connection_t *connection, const Atoms &atoms,

@@ -13,8 +13,6 @@ namespace {
 
 constexpr std::uint32_t wmStateNormal = 1;
 constexpr std::uint32_t wmStateIconic = 3;
-// EWMH: a request on the user's behalf, as a pager or taskbar sends it.
-constexpr std::uint32_t sourcePager = 2;
 constexpr std::uint32_t toTheManager =
     XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
 
@@ -296,7 +294,7 @@ void Keeper::send(const Requests &requests, const Facts &facts)
     if (requests.mapWithoutFocus)
         mapWithoutFocus();
     if (requests.focusBackTo != 0)
-        giveFocusTo(requests.focusBackTo);
+        discard(activateForUser(connection, atoms, root, requests.focusBackTo));
     xcb_flush(connection);
     for (const TimerStart &timer : requests.timers)
         toolkit.startTimer(timer);
@@ -324,18 +322,6 @@ void Keeper::withdraw()
     unmap.event = root;
     unmap.window = window;
     xcb_send_event(connection, 0, root, toTheManager, reinterpret_cast<const char *>(&unmap));
-}
-
-void Keeper::giveFocusTo(xcb_window_t other)
-{
-    xcb_client_message_event_t message;
-    std::memset(&message, 0, sizeof message);
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = other;
-    message.type = atoms[Atoms::ActiveWindow];
-    message.data.data32[0] = sourcePager;
-    xcb_send_event(connection, 0, root, toTheManager, reinterpret_cast<const char *>(&message));
 }
 
 // An error of a request the keeper sends is no one's to see: the toolkit would log it.

@@ -51,7 +51,6 @@ private:
     void send(const Requests &requests, const Facts &facts);
     void mapWithoutFocus();
     void withdraw();
-    void giveFocusTo(xcb_window_t other);
     void discard(xcb_void_cookie_t request);
     xcb_window_t findTopLevel();
 
