@@ -10,7 +10,8 @@ namespace {
 constexpr Milliseconds insistWindow{500};
 constexpr int raisesBeforeYielding = 3;
 constexpr int mapAttemptLimit = 6;
-constexpr Milliseconds firstMapCheck{250};
+// Patience for a manager that is busy: a second map request reaches it as a new one.
+constexpr Milliseconds firstMapCheck{1000};
 constexpr Milliseconds comeBackPause{300};
 // How long after the window's own restore or raise a focus it gets is the manager's answer.
 constexpr Milliseconds focusAftermath{2000};
@@ -206,11 +207,12 @@ void KeeperCore::startMapChecks(const Facts &, Requests &requests)
 }
 
 // A window manager drops a map request that comes while it starts; the window asks again, a few
-// times with growing pauses, while it is neither mapped nor managed.
+// times with growing pauses, while it is neither mapped nor managed, nor taken into a frame by a
+// manager that has the request in hand however long it takes.
 void KeeperCore::retryMapping(const Facts &facts, Requests &requests)
 {
-    if (!facts.shownByToolkit || facts.viewable || facts.wmState != WmState::Withdrawn ||
-        unmappedByOthers || mapAttempts >= mapAttemptLimit)
+    if (!facts.shownByToolkit || facts.viewable || facts.adopted ||
+        facts.wmState != WmState::Withdrawn || unmappedByOthers || mapAttempts >= mapAttemptLimit)
         return;
     ++mapAttempts;
     requests.map = true;

@@ -51,6 +51,7 @@ struct Facts {
     Offer offer = Offer::NoManager;
     bool shownByToolkit = false;
     bool viewable = false;
+    bool adopted = false; // a window manager took the window into a frame of its own
     WmState wmState = WmState::Withdrawn;
     States states;
     Size size;

@@ -173,6 +173,7 @@ Facts Keeper::gather(const Event &event)
     facts.shownByToolkit = toolkit.showsWindow();
     if (const auto attributes = waitFor(xcb_get_window_attributes_reply, connection, attributesCookie))
         facts.viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    facts.adopted = topLevel != window;
     const auto state = propertyOf(connection, stateCookie, XCB_ATOM_ATOM);
     facts.states.above = contains(state, atoms[Atoms::Above]);
     facts.states.below = contains(state, atoms[Atoms::Below]);

@@ -30,6 +30,7 @@ struct Shows {
     Shows &hiddenByToolkit() { facts.shownByToolkit = false; return *this; }
     Shows &mapped() { facts.viewable = true; facts.wmState = WmState::Normal; return *this; }
     Shows &managedUnmapped() { facts.viewable = false; facts.wmState = WmState::Normal; return *this; }
+    Shows &adopted() { facts.adopted = true; return *this; }
     Shows &iconic() { facts.viewable = false; facts.wmState = WmState::Iconic; return *this; }
     Shows &noAbove() { facts.states.above = false; return *this; }
     Shows &below() { facts.states.below = true; return *this; }
@@ -102,7 +103,7 @@ std::vector<Step> startedAndMapped(Shows mappedAs = Shows().mapped())
         onMap.timer(Timer::AboveLostCheck, 300);
     return {{0, happened(EventKind::Started), Shows(), nothing},
             {0, happened(EventKind::SwitchedOn), Shows(), nothing},
-            {1, happened(EventKind::ShownByToolkit), Shows(), Asks().timer(Timer::MapCheck, 250)},
+            {1, happened(EventKind::ShownByToolkit), Shows(), Asks().timer(Timer::MapCheck, 1000)},
             {20, happened(EventKind::Mapped), mappedAs, onMap}};
 }
 
@@ -121,25 +122,30 @@ const std::vector<Behaviour> behaviours = {
     {"a manager that drops a map request during its start is asked again, with growing pauses",
      {{0, happened(EventKind::Started), Shows().offer(Offer::NoManager), nothing},
       {0, happened(EventKind::SwitchedOn), Shows().offer(Offer::NoManager), nothing},
-      {1, happened(EventKind::ShownByToolkit), Shows(), Asks().timer(Timer::MapCheck, 250)},
-      {251, due(Timer::MapCheck), Shows(), Asks().map().timer(Timer::MapCheck, 500)},
-      {751, due(Timer::MapCheck), Shows(), Asks().map().timer(Timer::MapCheck, 1000)},
-      {1751, due(Timer::MapCheck), Shows(), Asks().map().timer(Timer::MapCheck, 2000)},
-      {3751, due(Timer::MapCheck), Shows(), Asks().map().timer(Timer::MapCheck, 4000)},
-      {7751, due(Timer::MapCheck), Shows(), Asks().map().timer(Timer::MapCheck, 8000)},
-      {15751, due(Timer::MapCheck), Shows(), Asks().map().timer(Timer::MapCheck, 16000)},
-      {31751, due(Timer::MapCheck), Shows(), nothing}}},
+      {1, happened(EventKind::ShownByToolkit), Shows(), Asks().timer(Timer::MapCheck, 1000)},
+      {1001, due(Timer::MapCheck), Shows(), Asks().map().timer(Timer::MapCheck, 2000)},
+      {3001, due(Timer::MapCheck), Shows(), Asks().map().timer(Timer::MapCheck, 4000)},
+      {7001, due(Timer::MapCheck), Shows(), Asks().map().timer(Timer::MapCheck, 8000)},
+      {15001, due(Timer::MapCheck), Shows(), Asks().map().timer(Timer::MapCheck, 16000)},
+      {31001, due(Timer::MapCheck), Shows(), Asks().map().timer(Timer::MapCheck, 32000)},
+      {63001, due(Timer::MapCheck), Shows(), Asks().map().timer(Timer::MapCheck, 64000)},
+      {127001, due(Timer::MapCheck), Shows(), nothing}}},
+
+    {"a busy manager that took the window into its frame is not asked again",
+     {{0, happened(EventKind::Started), Shows(), nothing},
+      {1, happened(EventKind::ShownByToolkit), Shows(), Asks().timer(Timer::MapCheck, 1000)},
+      {1001, due(Timer::MapCheck), Shows().adopted(), nothing}}},
 
     {"a map request the manager took is not asked again",
      {{0, happened(EventKind::Started), Shows(), nothing},
-      {1, happened(EventKind::ShownByToolkit), Shows(), Asks().timer(Timer::MapCheck, 250)},
-      {251, due(Timer::MapCheck), Shows().managedUnmapped(), nothing}}},
+      {1, happened(EventKind::ShownByToolkit), Shows(), Asks().timer(Timer::MapCheck, 1000)},
+      {1001, due(Timer::MapCheck), Shows().managedUnmapped(), nothing}}},
 
     {"a manager that arrives later learns the state, and a lost map is asked again",
      {{0, happened(EventKind::Started), Shows().offer(Offer::NoManager), nothing},
       {0, happened(EventKind::SwitchedOn), Shows().offer(Offer::NoManager), nothing},
       {500, happened(EventKind::ManagerChanged), Shows().noAbove(),
-       Asks().above().timer(Timer::MapCheck, 250)}}},
+       Asks().above().timer(Timer::MapCheck, 1000)}}},
 
     {"a manager that drops the above state at the map although it announces it",
      then(startedAndMapped(Shows().mapped().noAbove()), {
