@@ -154,6 +154,14 @@ class XSession:
                 '%s "fixed"\n' % font for font in
                 ("TitleFont", "ResizeFont", "MenuFont", "IconFont", "IconManagerFont")))
             return ["twm", "-f", config]
+        if kind == "fluxbox":
+            # Its default style has fbsetbg set a wallpaper; with no wallpaper setter installed,
+            # fbsetbg opens an xmessage window at a moment of its own, which takes the focus from
+            # whatever a test focused. A style overlay in fluxbox's own folder leaves the root
+            # alone; fluxbox makes the rest of its configuration as it always does.
+            os.makedirs(os.path.join(self.scratch, ".fluxbox"), exist_ok=True)
+            self.write_config(os.path.join(".fluxbox", "overlay"), "background: unset\n")
+            return ["fluxbox"]
         if kind == "i3":
             # Debian's default configuration autostarts a session's helpers; none is wanted here.
             return ["i3", "-c", self.write_config("i3.config", "font pango:monospace 8\n")]
