@@ -22,9 +22,9 @@ NEWER_THAN_WINDOWS_7 = {"GetDpiForWindow", "AdjustWindowRectExForDpi", "GetDpiFo
                         "EnableNonClientDpiScaling", "GetDpiForMonitor"}
 
 
-# A name in a DLL's import table: its address ("<none>" in binutils 2.44 and later), its hint
-# (decimal before 2.44, hexadecimal since) and the name.
-IMPORTED_NAME = re.compile(r"\s+(?:[0-9a-f]+|<none>)\s+[0-9a-f]+\s+(\w+)$")
+# A name in a DLL's import table: its address, since binutils 2.44 an ordinal column ("<none>"
+# for an import by name), its hint (decimal before 2.44, hexadecimal since) and the name.
+IMPORTED_NAME = re.compile(r"\s+[0-9a-f]+(?:\s+<none>)?\s+[0-9a-f]+\s+(\w+)$")
 
 
 class ProgramFile(unittest.TestCase):
