@@ -9,60 +9,19 @@ import os
 import re
 import shutil
 import signal
-import struct
 import subprocess
 import tempfile
 import time
-import zlib
 
 import Xlib.ext
 from Xlib import display
 
+from png import read_png
 from xsession import Screenshot, Timeout, XSession, wait_until
 
 SCREEN = (1024, 768)
 UNPRIVILEGED = 65534  # sway refuses to run as root: it runs as nobody
 X11_SOCKETS = "/tmp/.X11-unix"
-
-
-def read_png(path):
-    """The pixels of an 8-bit RGB or RGBA PNG as (width, height, rows of RGB tuples)."""
-    with open(path, "rb") as file:
-        data = file.read()
-    position, chunks, header = 8, [], None
-    while position < len(data):
-        length, kind = struct.unpack(">I4s", data[position:position + 8])
-        body = data[position + 8:position + 8 + length]
-        if kind == b"IHDR":
-            header = struct.unpack(">IIBBBBB", body)
-        elif kind == b"IDAT":
-            chunks.append(body)
-        position += 12 + length
-    width, height, depth, colour, _, _, interlace = header
-    if depth != 8 or colour not in (2, 6) or interlace:
-        raise ValueError("an unexpected PNG layout")
-    channels = 3 if colour == 2 else 4
-    raw, stride = zlib.decompress(b"".join(chunks)), width * channels
-    rows, previous = [], bytearray(stride)
-    for y in range(height):
-        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            left = line[i - channels] if i >= channels else 0
-            up, corner = previous[i], previous[i - channels] if i >= channels else 0
-            if kind == 1:
-                line[i] = (line[i] + left) & 0xff
-            elif kind == 2:
-                line[i] = (line[i] + up) & 0xff
-            elif kind == 3:
-                line[i] = (line[i] + (left + up) // 2) & 0xff
-            elif kind == 4:
-                guess = left + up - corner
-                near = min((abs(guess - left), 0, left), (abs(guess - up), 1, up),
-                           (abs(guess - corner), 2, corner))[2]
-                line[i] = (line[i] + near) & 0xff
-        rows.append(bytes(line))
-        previous = line
-    return width, height, channels, rows
 
 
 def screenshot_from_rows(width, height, channels, rows, left, top, right, bottom):
