@@ -1,6 +1,7 @@
 #include "placement/keeper_core.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace placement {
 namespace {
@@ -149,17 +150,23 @@ void KeeperCore::onWmStateChanged(const Facts &facts, Milliseconds now, Requests
 // request: fluxbox focuses a window it shows again, and where the focus follows the pointer
 // (evilwm) a window raised under the pointer takes it. That focus goes back to the window the
 // user had.
+// A manager may raise the window the user activates before it writes the activation down: a
+// window activated while the answer is awaited is the one the user has.
 void KeeperCore::onActiveChanged(const Facts &facts, Milliseconds now, Requests &requests)
 {
+    const bool awaited = focusAnswerAwaited && now <= focusGivenBackUntil;
     if (facts.activeWindow != window) {
-        if (facts.activeWindow != 0)
+        if (facts.activeWindow != 0) {
             otherFocused = now;
+            if (awaited)
+                focusToGiveBack = facts.activeWindow;
+        }
         return;
     }
-    if (focusToGiveBack == 0 || now > focusGivenBackUntil)
+    if (!awaited)
         return;
-    requests.focusBackTo = focusToGiveBack;
-    focusToGiveBack = 0;
+    focusAnswerAwaited = false;
+    requests.focusBackTo = std::exchange(focusToGiveBack, 0);
 }
 
 // A size other than its own is answered once by asking for its own again; a window manager that
@@ -280,12 +287,13 @@ void KeeperCore::comeBack(const Facts &facts, Milliseconds now, Requests &reques
     requests.timers.push_back({Timer::ComeBackCheck, comeBackPause});
 }
 
-// Remembers the window the user has the focus in, unless it is this one.
+// Remembers the window the user has the focus in, unless it is this one: the user's own focus
+// in this window stays.
 void KeeperCore::expectFocusFromManager(const Facts &facts, Milliseconds now)
 {
-    if (facts.activeWindow == window)
-        return;
-    focusToGiveBack = facts.activeWindow;
+    if (facts.activeWindow != window)
+        focusToGiveBack = facts.activeWindow;
+    focusAnswerAwaited = true;
     focusGivenBackUntil = now + focusAftermath;
 }
 

@@ -163,6 +163,7 @@ private:
     int raisesOverSibling = 0;
     std::vector<std::uint32_t> insisting;
     std::uint32_t focusToGiveBack = 0;
+    bool focusAnswerAwaited = false;
     Milliseconds focusGivenBackUntil{-1'000'000};
     Milliseconds lastUndo{-1'000'000};
     Milliseconds otherFocused{-1'000'000};

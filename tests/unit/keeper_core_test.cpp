@@ -320,6 +320,20 @@ const std::vector<Behaviour> behaviours = {
          {1500, happened(EventKind::ActiveChanged), Shows().offer(Offer::NoAboveState).mapped().active(own),
           nothing}})},
 
+    {"a manager that raises the window the user activates before it writes the activation: "
+     "the focus the raised window then gets goes to that window",
+     then(startedAndMapped(Shows().offer(Offer::NoAboveState).mapped().active(own)), {
+         {1000, happened(EventKind::SiblingRestacked),
+          Shows().offer(Offer::NoAboveState).mapped().active(own).coveredBy(userWindow), Asks().raise()},
+         {1001, happened(EventKind::ActiveChanged),
+          Shows().offer(Offer::NoAboveState).mapped().active(userWindow), nothing},
+         {1002, happened(EventKind::ActiveChanged), Shows().offer(Offer::NoAboveState).mapped().active(own),
+          Asks().focusBackTo(userWindow)},
+         {1500, happened(EventKind::ActiveChanged),
+          Shows().offer(Offer::NoAboveState).mapped().active(userWindow), nothing},
+         {1600, happened(EventKind::ActiveChanged), Shows().offer(Offer::NoAboveState).mapped().active(own),
+          nothing}})},
+
     {"the user's focus in the window stays when it raises itself",
      then(startedAndMapped(Shows().offer(Offer::NoAboveState).mapped().active(own)), {
          {1000, happened(EventKind::SiblingRestacked),
