@@ -11,12 +11,12 @@ import shutil
 import signal
 import subprocess
 import tempfile
-import time
 
 import Xlib.ext
 from Xlib import display
 
 from png import read_png
+from process_state import ended, stop
 from xsession import Screenshot, Timeout, XSession, wait_until
 
 SCREEN = (1024, 768)
@@ -260,19 +260,6 @@ class CompositorSession(XSession):
 
     _screenshot_kwin = _screenshot_mutter = _screenshot_host
 
-    def _children(self, pid):
-        """The ids of a process's own children."""
-        found = []
-        for entry in filter(str.isdigit, os.listdir("/proc")):
-            try:
-                with open("/proc/%s/stat" % entry) as file:
-                    fields = file.read().rsplit(")", 1)[1].split()
-            except OSError:
-                continue
-            if int(fields[1]) == pid:
-                found.append(int(entry))
-        return found
-
     def close(self):
         try:
             self._end_session_helpers()
@@ -285,14 +272,16 @@ class CompositorSession(XSession):
         # The compositor's XWayland is ended first, while the compositor is there to reap it.
         compositor = getattr(self, "compositor", None)
         if compositor is not None and compositor.poll() is None:
-            for child in self._children(compositor.pid):
+            stopped = []
+            for child in self.actors():
                 try:
                     with open("/proc/%d/comm" % child) as file:
                         if file.read().strip() == "Xwayland":
-                            os.kill(child, signal.SIGTERM)
+                            stop(child)
+                            stopped.append(child)
                 except OSError:
                     pass
-            time.sleep(0.2)
+            wait_until(lambda: all(map(ended, stopped)), 10, "XWayland to end")
         if getattr(self, "session_leader", False) and getattr(self, "announcer_pid", None):
             try:
                 os.kill(self.announcer_pid, signal.SIGTERM)

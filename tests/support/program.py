@@ -46,6 +46,7 @@ class RunningProgram:
         self.session, self.scale = session, scale
         argv = program if isinstance(program, list) else [program]
         self.process = session.start(argv, env=env or session.env)
+        session.programs.append(self.process)
         try:
             self.window = session.window_of(self.process, title=title)
             wait_until(self.fully_painted, what="the first frame")

@@ -15,6 +15,8 @@ import unittest
 from Xlib import X, Xatom, XK, Xutil, display, error, protocol
 from Xlib.ext import xtest
 
+from process_state import adopt_orphans, at_rest, busy, children, end_adopted, ended, family, next_timer
+
 
 WINDOW_MANAGER_COMMANDS = {
     "openbox": ["openbox", "--sm-disable"],
@@ -64,9 +66,27 @@ class Screenshot:
                    if self.pixel(x, y) == colour)
 
 
+# The program's own pauses are all below a second; a timer due later than this is not one of them.
+SOON = 5.0
+
+
+def timer_soon(pid):
+    due = next_timer(pid)
+    return due is not None and due <= SOON
+
+
+# A server or compositor may start helpers that leave their parent (wlroots starts XWayland
+# so): they come to the test, which ends them with its sessions instead of leaving them behind.
+adopt_orphans()
+
+
 class XSession:
+    open_sessions = 0
+
     def __init__(self, screen="1024x768", dpi=96, window_manager="openbox"):
+        XSession.open_sessions += 1
         self.processes = []
+        self.programs = []  # the programs under test, whose own timers count in settle()
         self.scratch = tempfile.mkdtemp(prefix="project1-x-")
         os.chmod(self.scratch, 0o700)
         self.env = dict(os.environ)
@@ -213,6 +233,25 @@ class XSession:
             probe.destroy()
             self.display.sync()
 
+    def actors(self):
+        """The ids of the running processes this test started, and of all they started."""
+        return [pid for pid in family(children(os.getpid())) if not ended(pid)]
+
+    def settle(self, what="the desktop to come to rest"):
+        """Returns once the X server, the window manager and the programs have handled all that
+        was sent so far, and all that their handling caused in turn: after the server has taken
+        this connection's requests, each thread of the session's processes sleeps through one
+        and the same moment, and no program under test waits for a timer of its own."""
+        self.display.sync()
+
+        def at_rest_now():
+            return (at_rest(self.actors()) and
+                    all(not timer_soon(process.pid) for process in self.programs if process.poll() is None))
+        try:
+            wait_until(at_rest_now, what=what)
+        except Timeout as timeout:
+            raise Timeout("%s; busy: %s" % (timeout, ", ".join(busy(self.actors())))) from None
+
     def end(self, process, timeout=10):
         """Ends one process by its id; gives its exit status."""
         if process.poll() is None:
@@ -231,6 +270,9 @@ class XSession:
                 if stream:
                     stream.close()
         self.processes = []
+        XSession.open_sessions -= 1
+        if not XSession.open_sessions:
+            end_adopted()
         try:
             self.display.close()
         except Exception:
