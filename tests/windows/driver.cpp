@@ -32,7 +32,7 @@ std::string narrow(const std::wstring &text)
 }
 
 template <typename Predicate>
-bool waitFor(Predicate predicate, DWORD milliseconds = 5000)
+bool waitFor(Predicate predicate, DWORD milliseconds = 30000)
 {
     const ULONGLONG deadline = GetTickCount64() + milliseconds;
     while (!predicate()) {

@@ -3,7 +3,6 @@ way a desktop switches it on (org.a11y.Status IsEnabled on the session bus), and
 own built on Debian's pyatspi."""
 
 import sys
-import time
 import unittest
 
 from gi.repository import Gio, GLib
@@ -140,16 +139,16 @@ class ThroughAtSpi(unittest.TestCase):
         pyatspi.Registry.registerEventListener(on_change, "object:text-changed")
         self.addCleanup(pyatspi.Registry.deregisterEventListener, on_change, "object:text-changed")
         context = GLib.MainContext.default()
+
+        def heard(context):
+            context.iteration(False)
+            return changes
         for name, line in (("17", "17-9-0-23"), ("1", " 1-21-30-12"), ("34", "0-34-22-10")):
             with self.subTest(name):
                 del changes[:]
                 self.press(name)
                 wait_until(lambda: self.display_text() == line, what="the line " + line)
-                deadline = time.monotonic() + 5
-                while not changes and time.monotonic() < deadline:
-                    context.iteration(False)
-                    time.sleep(0.01)
-                self.assertTrue(changes, "no text-changed event for " + name)
+                wait_until(lambda: heard(context), what="a text-changed event for " + name)
         print("display read back through AT-SPI: %r" % self.display_text())
 
     def test_the_bottom_line_is_readable(self):

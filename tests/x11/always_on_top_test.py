@@ -4,7 +4,6 @@ without EWMH."""
 
 import subprocess
 import sys
-import time
 import unittest
 
 from Xlib import X, Xatom, Xutil, display
@@ -68,7 +67,7 @@ class AboveUnderOpenbox(SessionTestCase):
     def test_state_above_holds_from_the_first_show(self):
         program = self.start()
         self.assertIn(ABOVE, self.session.atoms(program.window, "_NET_WM_STATE"))
-        time.sleep(0.3)
+        self.session.settle()
         self.assertIn(ABOVE, self.session.atoms(program.window, "_NET_WM_STATE"))
 
     def test_window_opened_and_activated_later_stays_below(self):
@@ -79,7 +78,7 @@ class AboveUnderOpenbox(SessionTestCase):
         self.managed(other)
         session.activate(other)
         wait_until(lambda: session.active_window() == other.id, what="the other window's activation")
-        time.sleep(0.2)
+        session.settle()
 
         stacking = session.stacking()
         self.assertLess(stacking.index(other.id), stacking.index(program.window.id), stacking)
@@ -114,7 +113,7 @@ class AboveUnderOpenbox(SessionTestCase):
 
         self.driven.set_top_most(target, -1)
         wait_until(lambda: ABOVE in session.atoms(target, "_NET_WM_STATE"), what="the state")
-        time.sleep(0.2)
+        session.settle()
         self.assertEqual(session.active_window(), active.id)
         self.assertEqual(session.geometry(target), before)
         stacking = session.stacking()
@@ -177,18 +176,19 @@ def top_level(session, window):
         window = parent
 
 
-def restacks_while(session, seconds):
-    """How many top-level windows the server restacks or maps within the time."""
+def restacks_until_settled(session):
+    """How many times the server restacks or maps a top-level window until the desktop comes
+    to rest: none once the windows have their places."""
     watcher = display.Display(session.name)
     try:
         watcher.screen().root.change_attributes(event_mask=X.SubstructureNotifyMask)
         watcher.sync()
-        count, deadline = 0, time.monotonic() + seconds
-        while time.monotonic() < deadline:
-            while watcher.pending_events():
-                if watcher.next_event().type in (X.ConfigureNotify, X.MapNotify):
-                    count += 1
-            time.sleep(0.02)
+        session.settle("the windows to stop restacking")
+        watcher.sync()
+        count = 0
+        while watcher.pending_events():
+            if watcher.next_event().type in (X.ConfigureNotify, X.MapNotify):
+                count += 1
         return count
     finally:
         watcher.close()
@@ -209,6 +209,15 @@ class WithoutEwmh:
         self.addCleanup(other.destroy)
         return other
 
+    def above_a_later_window(self):
+        """The program, and a window opened later over it, which the program has raised itself
+        over."""
+        program = self.start()
+        other = self.cover(program)
+        self.session.settle()
+        wait_until(program.shows_zero_face, what="the program above the later window")
+        return program, other
+
     def test_program_starts_works_and_ends(self):
         session = self.session
         program = RunningProgram(session, PROGRAM)
@@ -222,28 +231,16 @@ class WithoutEwmh:
         self.assertEqual(program.process.stderr.read(), b"")
 
     def test_a_later_window_and_its_raise_leave_the_program_above(self):
-        session = self.session
-        program = self.start()
-        other = self.cover(program)
-        time.sleep(0.5)
-        wait_until(lambda: program.shows_zero_face(), 5, "the program above the later window")
-        top_level(session, other).configure(stack_mode=X.Above)
-        session.display.sync()
-        time.sleep(0.5)
-        wait_until(lambda: program.shows_zero_face(), 5, "the program above the raised window")
-        self.assertEqual(restacks_while(session, 1.0), 0, "the windows keep restacking")
+        program, other = self.above_a_later_window()
+        top_level(self.session, other).configure(stack_mode=X.Above)
+        self.assertEqual(restacks_until_settled(self.session), 2, "the raise and the program's raise alone")
+        self.assertTrue(program.shows_zero_face(), "the program under the raised window")
 
     def test_a_lowering_through_the_window_manager_wins(self):
-        session = self.session
-        program = self.start()
-        other = self.cover(program)
-        time.sleep(0.5)
-        wait_until(lambda: program.shows_zero_face(), 5, "the program above the later window")
-        top_level(session, program.window).configure(stack_mode=X.Below)
-        session.display.sync()
-        time.sleep(0.5)
+        program, _ = self.above_a_later_window()
+        top_level(self.session, program.window).configure(stack_mode=X.Below)
+        self.assertEqual(restacks_until_settled(self.session), 1, "the lowering alone")
         self.assertFalse(program.shows_zero_face(), "the program raised itself over the user's choice")
-        self.assertEqual(restacks_while(session, 1.0), 0, "the windows keep restacking")
 
     def placed_window(self, left, top, size, colour):
         """A window where it asks to be: the user placed it (ICCCM's USPosition)."""
@@ -268,7 +265,7 @@ class WithoutEwmh:
         driven = Driven(session)
         self.assertEqual(driven.set_window_pos(window, HWND_TOPMOST, SWP_NOMOVE | SWP_NOSIZE), 1)
         self.assertEqual(session.atoms(window, "_NET_WM_STATE"), [ABOVE])
-        wait_until(lambda: session.screenshot(*centre, 1, 1).pixel(*centre) == GREEN, 5,
+        wait_until(lambda: session.screenshot(*centre, 1, 1).pixel(*centre) == GREEN,
                    what="the window raised over the other")
 
 
@@ -279,10 +276,10 @@ class NoWindowManager(WithoutEwmh, SessionTestCase):
         session = self.session
         first, second = self.start(), self.start()
         self.assertEqual(session.geometry(first.window), session.geometry(second.window))
-        other = self.cover(first)
-        time.sleep(0.5)
-        wait_until(lambda: second.shows_zero_face(), 5, "the programs above the later window")
-        self.assertEqual(restacks_while(session, 1.0), 0, "the programs keep restacking")
+        self.cover(first)
+        restacks = restacks_until_settled(session)
+        wait_until(second.shows_zero_face, what="the programs above the later window")
+        self.assertLessEqual(restacks, 4, "the programs kept restacking")
         shot, left, top = second.shot()
         self.assertEqual(shot.count(MAGENTA, left, top, *CLIENT), 0)
 

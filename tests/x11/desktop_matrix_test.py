@@ -22,7 +22,6 @@ COMPOSITORS = ("kwin-wayland", "mutter-wayland", "weston", "sway")
 GREEN = (0, 255, 0)
 OTHER = 0xff00ff
 OTHER_RGB = (255, 0, 255)
-SETTLE = 0.5  # lets a window manager act on a request before the screen is looked at
 
 MAXIMIZE = "maximize"
 RESIZE = "resize"
@@ -30,6 +29,9 @@ MOVERESIZE = "_NET_MOVERESIZE_WINDOW"
 FULLSCREEN = "fullscreen"
 SHADE = "shade"
 REQUESTS = (MAXIMIZE, RESIZE, MOVERESIZE, FULLSCREEN, SHADE)
+# The program yields to a window raised over it again and again, each time within half a second
+# of its own raise; a person's next click on the other window comes later than that.
+PERSON_PACE = 0.6
 
 # What a window manager allows no window, as measured: such a row checks the rest, and checks
 # that the limit still holds, so that the table in the README stays true.
@@ -71,6 +73,8 @@ NO_ACTIVATION = {
 
 
 class Desktop(unittest.TestCase):
+    seen_above = 0.0
+
     @classmethod
     def setUpClass(cls):
         if WINDOW_MANAGER in COMPOSITORS:
@@ -87,9 +91,9 @@ class Desktop(unittest.TestCase):
     def test_a_later_window_covers_it_where_nothing_keeps_it_above(self):
         program = RunningProgram(self.session, PROGRAM)
         self.addCleanup(program.end)
-        other = self.cover()
-        time.sleep(SETTLE)
-        self.assertFalse(self.shows_face(program), "now above: the README's table is out of date")
+        self.cover()
+        self.session.settle()
+        self.assert_covered(program)
         self.close(program)
         print("above nothing under %s: %s" % (WINDOW_MANAGER, NOTHING_ABOVE[WINDOW_MANAGER]))
 
@@ -123,12 +127,12 @@ class Desktop(unittest.TestCase):
             corner = (f_left + 4, f_top + 4)
             return session.screenshot(*corner, 1, 1).pixel(*corner) == OTHER_RGB
         wait_until(shown_where_placed, what="the floating window on the screen where the server has it")
-        time.sleep(2 * SETTLE)
+        session.settle()
         x, y, _, _ = button_rect(0)
         f_left, f_top, f_width, f_height = session.geometry(floating)
         self.assertTrue(f_left <= left + x + 4 < f_left + f_width and f_top <= top + y + 4 < f_top + f_height,
                         "the floating window does not lie over the face")
-        self.assertFalse(self.shows_face(program), "now above: the README's table is out of date")
+        self.assert_covered(program)
         self.close(program)
         print("above tiled windows only under %s: %s" % (WINDOW_MANAGER, ONLY_OVER_TILED[WINDOW_MANAGER]))
 
@@ -147,7 +151,7 @@ class Desktop(unittest.TestCase):
         for request in REQUESTS:
             with self.subTest(request):
                 self.send(request, program.window)
-                time.sleep(SETTLE)
+                session.settle()
                 wait_until(lambda: session.geometry(program.window)[2:] == CLIENT,
                            what="its own size after the request")
                 self.activate(other)
@@ -156,10 +160,10 @@ class Desktop(unittest.TestCase):
         with self.subTest("minimize"):
             self.activate(other)
             session.client_message(program.window, "WM_CHANGE_STATE", [3])  # iconic
-            time.sleep(SETTLE)
+            session.settle()
             wait_until(lambda: program.window.get_attributes().map_state == X.IsViewable,
                        what="the window to come back")
-            time.sleep(SETTLE)
+            session.settle()
             self.assertEqual(session.geometry(program.window)[2:], CLIENT)
             if WINDOW_MANAGER in NO_ACTIVATION:
                 self.assertNotEqual(self.focus(), program.window.id, "the restore took the focus")
@@ -184,14 +188,14 @@ class Desktop(unittest.TestCase):
         other = self.cover()
         self.activate(other)
         self.assert_above(program, other)
-        time.sleep(SETTLE)  # the person's F11 comes a moment after the window took the focus
+        session.settle()  # the person's F11 comes after the window took the focus
         session.client_message(other, "_NET_WM_STATE", [1, session.atom("_NET_WM_STATE_FULLSCREEN")])
         if "_NET_WM_STATE_FULLSCREEN" in self.supported:
             wait_until(lambda: "_NET_WM_STATE_FULLSCREEN" in session.atoms(other, "_NET_WM_STATE"),
                        what="the other window filling the screen")
-        time.sleep(SETTLE)
+        session.settle()
         if WINDOW_MANAGER in FULLSCREEN_COVERS:
-            self.assertFalse(self.shows_face(program), "now above: the README's table is out of date")
+            self.assert_covered(program)
             print("under a fullscreen window under %s: %s" % (WINDOW_MANAGER, FULLSCREEN_COVERS[WINDOW_MANAGER]))
         else:
             self.assert_above(program, other)
@@ -213,13 +217,18 @@ class Desktop(unittest.TestCase):
         return all(shot.pixel(left + px, top + py) == GREEN for px, py in
                    ((x + 4, y + 4), (x + width - 5, y + height - 5), (x + width // 2, y + height // 2)))
 
+    def assert_covered(self, program):
+        """A compositor may show the settled stacking a frame later: the test waits for it."""
+        wait_until(lambda: not self.shows_face(program),
+                   what="the program covered, as measured before (else the README's table is out of date)")
+
     def assert_above(self, program, other, state=None):
         """The "0" face shows exactly its colour where the other window lies under it."""
         if WINDOW_MANAGER in NOTHING_ABOVE:
             return  # checked the other way round in its own test
-        time.sleep(SETTLE)
-        wait_until(lambda: self.shows_face(program), 5,
-                   "the program's face above the other window (state %s)" % state)
+        self.session.settle()
+        wait_until(lambda: self.shows_face(program),
+                   what="the program's face above the other window (state %s)" % state)
         x, y, width, height = button_rect(0)
         left, top = program.origin()
         o_left, o_top, o_width, o_height = self.session.geometry(other)
@@ -227,6 +236,7 @@ class Desktop(unittest.TestCase):
             self.assertTrue(o_left <= left + px < o_left + o_width and o_top <= top + py < o_top + o_height,
                             "the other window %s does not lie under the face of %s" % (
                                 (o_left, o_top, o_width, o_height), (left, top)))
+        self.seen_above = time.monotonic()
 
     def cover(self):
         """An ordinary window opened later, as large as the screen: wherever a window manager
@@ -243,6 +253,7 @@ class Desktop(unittest.TestCase):
         session = self.session
         if WINDOW_MANAGER in NO_ACTIVATION:
             return
+        time.sleep(max(0.0, self.seen_above + PERSON_PACE - time.monotonic()))
         if getattr(session, "focus_as_user", lambda _: False)(window):
             wait_until(lambda: window.id in (session.active_window(), self.input_focus()),
                        what="the activation")

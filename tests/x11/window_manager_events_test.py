@@ -2,19 +2,20 @@
 before the manager, during the manager's start, withdrawn and mapped again by another client,
 lowered by the user through the manager, and against a manager that insists on another size."""
 
+import os
 import random
 import subprocess
 import sys
-import threading
 import time
 import unittest
 
-from Xlib import X, display
+from Xlib import X
 
 from program import CLIENT, RunningProgram
 from xsession import XSession, wait_until
 
 PROGRAM = sys.argv.pop(1)
+INSISTING_MANAGER = os.path.join(os.path.dirname(__file__), "..", "support", "insisting_manager.py")
 ABOVE = "_NET_WM_STATE_ABOVE"
 OPENBOX = ["openbox", "--sm-disable"]
 
@@ -42,15 +43,18 @@ class ManagerEvents(unittest.TestCase):
         session.client_message(other, "_NET_ACTIVE_WINDOW", [2, X.CurrentTime, 0])
         return other
 
+    def assert_above_a_later_window(self, session, program):
+        self.cover(session, program)
+        session.settle()
+        wait_until(program.shows_zero_face, what="the program above a later window")
+
     def test_started_before_the_window_manager(self):
         session = self.session(window_manager=None)
         program = self.start(session)
         session.start_window_manager("openbox")
         wait_until(lambda: managed(session, program.window), what="openbox to adopt the window")
         wait_until(lambda: ABOVE in session.atoms(program.window, "_NET_WM_STATE"), what="the state")
-        self.cover(session, program)
-        time.sleep(0.5)
-        wait_until(lambda: program.shows_zero_face(), 5, "the program above a later window")
+        self.assert_above_a_later_window(session, program)
 
     def test_a_window_manager_that_replaces_the_old_one_learns_the_state(self):
         session = self.session(window_manager="twm")
@@ -59,9 +63,7 @@ class ManagerEvents(unittest.TestCase):
         session.start_window_manager("openbox")
         wait_until(lambda: managed(session, program.window), what="openbox to adopt the window")
         self.assertIn(ABOVE, session.atoms(program.window, "_NET_WM_STATE"))
-        self.cover(session, program)
-        time.sleep(0.5)
-        wait_until(lambda: program.shows_zero_face(), 5, "the program above a later window")
+        self.assert_above_a_later_window(session, program)
 
     def test_started_during_the_window_managers_start(self):
         """openbox drops a map request that comes while it starts; the window asks again."""
@@ -70,7 +72,7 @@ class ManagerEvents(unittest.TestCase):
                 session = XSession(window_manager=None)
                 try:
                     session.window_manager = session.start(OPENBOX)
-                    time.sleep(random.uniform(0, 0.1))
+                    time.sleep(random.uniform(0, 0.1))  # a moment of openbox's start, by chance
                     program = RunningProgram(session, PROGRAM)
                     wait_until(lambda: managed(session, program.window), 10, "the window managed")
                     self.assertEqual(session.geometry(program.window)[2:], CLIENT)
@@ -88,9 +90,7 @@ class ManagerEvents(unittest.TestCase):
         wait_until(lambda: managed(session, program.window), what="the window mapped again")
         wait_until(lambda: ABOVE in session.atoms(program.window, "_NET_WM_STATE"), what="the state")
         self.assertEqual(session.geometry(program.window)[2:], CLIENT)
-        self.cover(session, program)
-        time.sleep(0.5)
-        wait_until(lambda: program.shows_zero_face(), 5, "the program above a later window")
+        self.assert_above_a_later_window(session, program)
 
     def test_a_user_who_lowers_it_through_the_window_manager_wins(self):
         session = self.session()
@@ -100,7 +100,7 @@ class ManagerEvents(unittest.TestCase):
         wait_until(lambda: "_NET_WM_STATE_BELOW" in session.atoms(program.window, "_NET_WM_STATE"),
                    what="the window lowered")
         self.cover(session, program)
-        time.sleep(1.0)
+        session.settle()
         state = session.atoms(program.window, "_NET_WM_STATE")
         self.assertNotIn(ABOVE, state)
         self.assertIn("_NET_WM_STATE_BELOW", state)
@@ -113,59 +113,24 @@ class ManagerEvents(unittest.TestCase):
                        env=session.env, check=True, timeout=10)
         wait_until(lambda: ABOVE not in session.atoms(program.window, "_NET_WM_STATE"),
                    what="the state taken off")
-        time.sleep(1.0)
+        session.settle()
         self.assertNotIn(ABOVE, session.atoms(program.window, "_NET_WM_STATE"))
 
     def test_a_window_manager_that_insists_on_another_size_meets_no_loop(self):
         session = self.session(window_manager=None)
-        insisting = InsistingManager(session.name)
-        self.addCleanup(insisting.stop)
+        size = (700, 500)
+        insisting = session.start([sys.executable, INSISTING_MANAGER, *map(str, size)],
+                                  stdout=subprocess.PIPE, text=True)
+        self.assertEqual(insisting.stdout.readline(), "managing\n")
         program = self.start(session)
-        time.sleep(1.0)
-        self.assertEqual(session.geometry(program.window)[2:], InsistingManager.SIZE)
-        asked = insisting.requests
-        time.sleep(1.0)
-        self.assertEqual(insisting.requests, asked, "the program keeps asking for its size")
-        self.assertLessEqual(asked, 3)
+        session.settle("the program and the manager to agree")
+        self.assertEqual(session.geometry(program.window)[2:], size)
+        os.set_blocking(insisting.stdout.fileno(), False)
+        asked = len(insisting.stdout.readlines())
+        self.assertLessEqual(asked, 3, "the program kept asking for its size")
         session.client_message(program.window, "WM_PROTOCOLS",
                                [session.atom("WM_DELETE_WINDOW"), X.CurrentTime], to=program.window)
         self.assertEqual(program.process.wait(10), 0)
-
-
-class InsistingManager:
-    """A tiling window manager of the test's own: it maps every window at one size of its
-    choosing and answers every configure request with that size again."""
-
-    SIZE = (700, 500)
-
-    def __init__(self, name):
-        self.display = display.Display(name)
-        self.display.screen().root.change_attributes(event_mask=X.SubstructureRedirectMask)
-        self.display.sync()
-        self.requests = 0
-        self.running = True
-        self.thread = threading.Thread(target=self.run, daemon=True)
-        self.thread.start()
-
-    def run(self):
-        width, height = self.SIZE
-        while self.running:
-            while self.display.pending_events():
-                event = self.display.next_event()
-                if event.type == X.MapRequest:
-                    event.window.configure(x=0, y=0, width=width, height=height)
-                    event.window.map()
-                elif event.type == X.ConfigureRequest:
-                    self.requests += 1
-                    event.window.configure(x=0, y=0, width=width, height=height)
-                self.display.flush()
-            time.sleep(0.01)
-
-    def stop(self):
-        self.running = False
-        self.thread.join(5)
-        self.display.close()
-
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)

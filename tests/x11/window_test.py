@@ -1,7 +1,6 @@
 """The built program on a real X server under openbox, used as a person would use it."""
 
 import sys
-import time
 import unittest
 
 from Xlib import X, Xatom
@@ -80,13 +79,13 @@ class WindowOnX11(SessionTestCase):
         maximize = ["_NET_WM_STATE_MAXIMIZED_HORZ", "_NET_WM_STATE_MAXIMIZED_VERT"]
         session.client_message(window, "_NET_WM_STATE", [1] + [session.atom(a) for a in maximize])
         session.client_message(window, "_NET_WM_STATE", [1, session.atom("_NET_WM_STATE_FULLSCREEN")])
-        time.sleep(0.5)
+        session.settle()
         self.assertEqual(session.geometry(window)[2:], CLIENT)
         self.assertEqual(session.geometry(window), before)
 
         iconic = 3
         session.client_message(window, "WM_CHANGE_STATE", [iconic])
-        time.sleep(0.3)
+        session.settle()
         wait_until(lambda: window.get_attributes().map_state == X.IsViewable,
                    what="the window to return")
         self.assertEqual(session.geometry(window)[2:], CLIENT)
