@@ -99,6 +99,13 @@ class RunningProgram:
         return all(shot.pixel(left + px, top + py) == FACES["green"]
                    for px, py in ((x + 4, y + 4), (x + width // 2, y + height // 2)))
 
+    def window_over(self, margin=20, colour=0xff00ff):
+        """An ordinary window opened later, larger than the program on every side and placed by
+        the user over it."""
+        left, top, width, height = self.session.geometry(self.window)
+        return self.session.make_window(left - margin, top - margin, width + 2 * margin,
+                                        height + 2 * margin, colour=colour)
+
     def click_number(self, value):
         left, top = self.origin()
         x, y, width, height = self.rect(button_rect(value))

@@ -74,7 +74,8 @@ class AboveUnderOpenbox(SessionTestCase):
         session = self.session
         program = self.start()
         left, top, width, height = session.geometry(program.window)
-        other = self.own_window(left - 20, top - 20, width + 40, height + 40)
+        other = program.window_over()
+        self.addCleanup(self.forget, other)
         self.managed(other)
         session.activate(other)
         wait_until(lambda: session.active_window() == other.id, what="the other window's activation")
@@ -204,8 +205,7 @@ class WithoutEwmh:
         return program
 
     def cover(self, program):
-        left, top, width, height = self.session.geometry(program.window)
-        other = self.session.make_window(left - 20, top - 20, width + 40, height + 40)
+        other = program.window_over()
         self.addCleanup(other.destroy)
         return other
 

@@ -37,8 +37,7 @@ class ManagerEvents(unittest.TestCase):
         return program
 
     def cover(self, session, program):
-        left, top, width, height = session.geometry(program.window)
-        other = session.make_window(left - 20, top - 20, width + 40, height + 40)
+        other = program.window_over()
         wait_until(lambda: managed(session, other), what="the other window managed")
         session.client_message(other, "_NET_ACTIVE_WINDOW", [2, X.CurrentTime, 0])
         return other
