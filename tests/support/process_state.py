@@ -162,7 +162,8 @@ def next_timer(pid):
         return 0
     number, arguments = int(fields[0]), [int(value, 16) for value in fields[1:7]]
     if number == POLL.get(machine):
-        milliseconds = arguments[2] - (1 << 32) if arguments[2] >= 1 << 31 else arguments[2]
+        milliseconds = arguments[2] & 0xffffffff  # an int, shown in the register's width
+        milliseconds -= (1 << 32) if milliseconds >= 1 << 31 else 0
         return None if milliseconds < 0 else milliseconds / 1000
     if number == PPOLL.get(machine):
         if arguments[2] == 0:
