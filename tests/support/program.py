@@ -1,7 +1,7 @@
 """The program's window as a person sees it: where its parts are and what colours they have, and
 the running program on a test's X session."""
 
-from xsession import wait_until
+from xsession import Timeout, wait_until
 
 CLIENT = (457, 248)
 DISPLAY_STRIP = (0, 8, 457, 41)
@@ -49,7 +49,11 @@ class RunningProgram:
         session.programs.append(self.process)
         try:
             self.window = session.window_of(self.process, title=title)
-            wait_until(self.fully_painted, what="the first frame")
+            try:
+                wait_until(self.fully_painted, what="the first frame")
+            except Timeout as timeout:
+                raise Timeout("%s: at %s the screen showed %s" % (
+                    timeout, session.geometry(self.window), self.seen)) from None
         except BaseException:
             self.end()
             raise
@@ -68,6 +72,7 @@ class RunningProgram:
             x, y, _, _ = self.rect(button_rect(value))
             wanted.append(((x + inset, y + inset), face_of(value)))
         seen = [(shot.pixel(left + x, top + y), colour) for (x, y), colour in wanted]
+        self.seen = ["%s where %s belongs" % pair for pair in seen]
         if not all(pixel == colour for pixel, colour in seen if pixel is not None):
             return False
         x, y, width, height = self.rect(LABEL)
@@ -112,4 +117,9 @@ class RunningProgram:
         self.session.click(left + x + width // 2, top + y + height // 2)
 
     def end(self):
-        return self.session.end(self.process)
+        """Ends the program, and waits until the desktop has let its window go: a program
+        started next gets the same window id from the server."""
+        status = self.session.end(self.process)
+        if self.session.processes:  # the session is still open
+            self.session.settle("the desktop to let the window go")
+        return status

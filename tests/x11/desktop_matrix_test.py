@@ -306,6 +306,7 @@ class Desktop(unittest.TestCase):
                                    [session.atom("WM_DELETE_WINDOW"), X.CurrentTime],
                                    to=program.window)
         self.assertEqual(program.process.wait(10), 0)
+        program.end()
 
 
 if __name__ == "__main__":
