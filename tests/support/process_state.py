@@ -45,18 +45,21 @@ def settle(pid, quiet=0.3, timeout=60):
             last, since = now, time.monotonic()
 
 
-def children(pid):
-    """The ids of a process's own children."""
-    found = []
+def _parents():
+    """Each process's parent, by process id, from one reading of /proc."""
+    parents = {}
     for entry in filter(str.isdigit, os.listdir("/proc")):
         try:
             with open("/proc/%s/stat" % entry) as file:
-                fields = file.read().rsplit(")", 1)[1].split()
+                parents[int(entry)] = int(file.read().rsplit(")", 1)[1].split()[1])
         except OSError:
             continue
-        if int(fields[1]) == pid:
-            found.append(int(entry))
-    return found
+    return parents
+
+
+def children(pid):
+    """The ids of a process's own children."""
+    return [child for child, parent in _parents().items() if parent == pid]
 
 
 def ended(pid):
@@ -105,11 +108,12 @@ def end_adopted(timeout=10):
 
 def family(pids):
     """The processes and all their descendants."""
+    parents = _parents()
     found, todo = [], list(pids)
     while todo:
         pid = todo.pop()
         found.append(pid)
-        todo.extend(children(pid))
+        todo.extend(child for child, parent in parents.items() if parent == pid)
     return found
 
 
@@ -133,15 +137,16 @@ def _threads(pids):
     return seen
 
 
-def at_rest(pids, moment=0.01):
-    """True when every thread of the processes slept through one moment: asleep before and
-    after it, with not one context switch between. A thread that is woken (an event written to
-    its socket, a timer) becomes runnable at once, so all of them asleep through the same
-    moment means that nothing was under way among them then."""
+def restless(pids, moment=0.01):
+    """The names of the threads of the processes that did not sleep through one moment: awake
+    before or after it, switched in between, begun or ended. A thread that is woken (an event
+    written to its socket, a timer) becomes runnable at once, so none of them restless means
+    that nothing was under way among them at that moment."""
     before = _threads(pids)
     time.sleep(moment)
     after = _threads(pids)
-    return before == after and all(asleep for asleep, _, _ in after.values())
+    return sorted({(after.get(key) or before[key])[2] for key in before.keys() | after.keys()
+                   if before.get(key) != after.get(key) or not after[key][0]})
 
 
 # The event loop's wait: poll(fds, count, milliseconds) or ppoll(fds, count, timespec, mask).
@@ -173,11 +178,3 @@ def next_timer(pid):
             seconds, nanoseconds = struct.unpack("qq", memory.read(16))
         return seconds + nanoseconds / 1e9
     return 0
-
-
-def busy(pids, moment=0.01):
-    """The names of the threads that did not sleep through one moment."""
-    before = _threads(pids)
-    time.sleep(moment)
-    after = _threads(pids)
-    return sorted({after[key][2] for key in after if not after[key][0] or before.get(key) != after[key]})

@@ -15,7 +15,7 @@ import unittest
 from Xlib import X, Xatom, XK, Xutil, display, error, protocol
 from Xlib.ext import xtest
 
-from process_state import adopt_orphans, at_rest, busy, children, end_adopted, ended, family, next_timer
+from process_state import adopt_orphans, children, end_adopted, ended, family, next_timer, restless
 
 
 WINDOW_MANAGER_COMMANDS = {
@@ -245,12 +245,12 @@ class XSession:
         self.display.sync()
 
         def at_rest_now():
-            return (at_rest(self.actors()) and
+            return (not restless(self.actors()) and
                     all(not timer_soon(process.pid) for process in self.programs if process.poll() is None))
         try:
             wait_until(at_rest_now, what=what)
         except Timeout as timeout:
-            raise Timeout("%s; busy: %s" % (timeout, ", ".join(busy(self.actors())))) from None
+            raise Timeout("%s; busy: %s" % (timeout, ", ".join(restless(self.actors())))) from None
 
     def end(self, process, timeout=10):
         """Ends one process by its id; gives its exit status."""
