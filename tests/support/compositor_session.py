@@ -215,6 +215,49 @@ class CompositorSession(XSession):
 
     # --- pixels ------------------------------------------------------------------------------
 
+    def on_screen(self, window):
+        """weston 10 tells its XWayland where it placed a new window only when the window's view
+        changes after it was shown. A window whose first contents come in one commit (as under
+        load) keeps its frame at (0, 0) on the X server, while the screen shows it where the
+        shell put it. The compositor's own scene graph says where that is."""
+        placed = self.geometry(window)
+        if self.kind != "weston":
+            return placed
+        frame = window
+        while frame.query_tree().parent.id != self.root.id:
+            frame = frame.query_tree().parent
+        outer = frame.get_geometry()
+        title = (self.property(window, "_NET_WM_NAME") or self.property(window, "WM_NAME") or b"")
+        title = title.decode(errors="replace") if isinstance(title, bytes) else title
+        # A closed window's view may linger below a new one, fading; a view takes a new size a
+        # commit after its frame, and a title a moment after the window names itself: the
+        # topmost of the best matches.
+        size = (outer.width, outer.height)
+        views = sorted((view for view in self._weston_views()
+                        if view["title"] == title or view["size"] == size),
+                       key=lambda view: (view["fading"], view["title"] != title, view["size"] != size))
+        if not views:
+            return placed
+        left, top, width, height = placed
+        x, y = views[0]["position"]
+        return (x + left - outer.x, y + top - outer.y, width, height)
+
+    def _weston_views(self):
+        """The top-level windows in weston's scene graph (weston-debug's "scene-graph" scope), top
+        first: title, position, size, and whether an animation fades it in or out."""
+        dump = subprocess.run(["weston-debug", "scene-graph"], env=self.env, check=True, timeout=20,
+                              capture_output=True).stdout.decode(errors="replace")
+        views = []
+        for block in re.split(r"\n\s*View \d+ ", dump)[1:]:
+            window = re.match(r"\(.*?top-level window(?: '(.*)')?(?: of .*?)?, 0x", block)
+            position = re.search(r"position: \((-?\d+), (-?\d+)\) -> \((-?\d+), (-?\d+)\)", block)
+            if not (window and position):
+                continue
+            left, top, right, bottom = (int(v) for v in position.groups())
+            views.append({"title": window.group(1), "position": (left, top),
+                          "size": (right - left, bottom - top), "fading": "alpha:" in block})
+        return views
+
     def screenshot(self, left=0, top=0, width=None, height=None):
         right = min(left + (width or SCREEN[0]), SCREEN[0])
         bottom = min(top + (height or SCREEN[1]), SCREEN[1])

@@ -53,7 +53,7 @@ class RunningProgram:
                 wait_until(self.fully_painted, what="the first frame")
             except Timeout as timeout:
                 raise Timeout("%s: at %s the screen showed %s" % (
-                    timeout, session.geometry(self.window), self.seen)) from None
+                    timeout, session.on_screen(self.window), self.seen)) from None
         except BaseException:
             self.end()
             raise
@@ -88,7 +88,7 @@ class RunningProgram:
         return left, top
 
     def shot(self):
-        left, top = self.origin()
+        left, top, _, _ = self.session.on_screen(self.window)
         width, height = self.size()
         return self.session.screenshot(left, top, width, height), left, top
 
@@ -107,7 +107,7 @@ class RunningProgram:
     def window_over(self, margin=20, colour=0xff00ff):
         """An ordinary window opened later, larger than the program on every side and placed by
         the user over it."""
-        left, top, width, height = self.session.geometry(self.window)
+        left, top, width, height = self.session.on_screen(self.window)
         return self.session.make_window(left - margin, top - margin, width + 2 * margin,
                                         height + 2 * margin, colour=colour)
 

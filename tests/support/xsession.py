@@ -365,6 +365,11 @@ class XSession:
         origin = window.translate_coords(self.root, 0, 0)
         return (-origin.x, -origin.y, size.width, size.height)
 
+    def on_screen(self, window):
+        """The client area's (left, top, width, height) where a person sees it, for pixels; input
+        goes by the server's geometry(). On an X server they are the same."""
+        return self.geometry(window)
+
     def make_window(self, left, top, width, height, colour=0xff00ff, title="other"):
         window = self.root.create_window(left, top, width, height, 0, X.CopyFromParent,
                                          background_pixel=colour,

@@ -140,13 +140,13 @@ class Desktop(unittest.TestCase):
         session = self.session
         program = RunningProgram(session, PROGRAM)
         self.addCleanup(program.end)
-        placed = session.geometry(program.window)
+        placed = session.on_screen(program.window)
         self.assertEqual(placed[2:], CLIENT)
 
         other = self.cover()
         self.activate(other)
         self.assert_above(program, other)
-        self.assertEqual(session.geometry(program.window), placed, "moved by the switch")
+        self.assertEqual(session.on_screen(program.window), placed, "moved by the switch")
 
         for request in REQUESTS:
             with self.subTest(request):
@@ -184,7 +184,7 @@ class Desktop(unittest.TestCase):
         session = self.session
         program = RunningProgram(session, PROGRAM)
         self.addCleanup(program.end)
-        placed = session.geometry(program.window)
+        placed = session.on_screen(program.window)
         other = self.cover()
         self.activate(other)
         self.assert_above(program, other)
@@ -205,7 +205,7 @@ class Desktop(unittest.TestCase):
                 wait_until(lambda: self.focus() == other.id, what="the focus with the fullscreen window")
             elif WINDOW_MANAGER not in NO_ACTIVATION:
                 self.assertNotEqual(self.focus(), program.window.id, "the program took the focus")
-        self.assertEqual(session.geometry(program.window), placed, "moved or resized")
+        self.assertEqual(session.on_screen(program.window), placed, "moved or resized")
         self.close(program)
 
     # --- what a person sees, and what clients ask -----------------------------------------------
