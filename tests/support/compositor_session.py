@@ -223,10 +223,7 @@ class CompositorSession(XSession):
         placed = self.geometry(window)
         if self.kind != "weston":
             return placed
-        frame = window
-        while frame.query_tree().parent.id != self.root.id:
-            frame = frame.query_tree().parent
-        outer = frame.get_geometry()
+        outer = self.top_level(window).get_geometry()
         title = (self.property(window, "_NET_WM_NAME") or self.property(window, "WM_NAME") or b"")
         title = title.decode(errors="replace") if isinstance(title, bytes) else title
         # A closed window's view may linger below a new one, fading; a view takes a new size a

@@ -365,6 +365,14 @@ class XSession:
         origin = window.translate_coords(self.root, 0, 0)
         return (-origin.x, -origin.y, size.width, size.height)
 
+    def top_level(self, window):
+        """The window's ancestor that is a child of the root: a window manager's frame, or itself."""
+        while True:
+            parent = window.query_tree().parent
+            if parent.id == self.root.id:
+                return window
+            window = parent
+
     def on_screen(self, window):
         """The client area's (left, top, width, height) where a person sees it, for pixels; input
         goes by the server's geometry(). On an X server they are the same."""

@@ -168,15 +168,6 @@ class AboveUnderOpenbox(SessionTestCase):
 GREEN = (0, 255, 0)
 
 
-def top_level(session, window):
-    """The window's ancestor that is a child of the root: a window manager's frame, or itself."""
-    while True:
-        parent = window.query_tree().parent
-        if parent.id == session.root.id:
-            return window
-        window = parent
-
-
 def restacks_until_settled(session):
     """How many times the server restacks or maps a top-level window until the desktop comes
     to rest: none once the windows have their places."""
@@ -232,13 +223,13 @@ class WithoutEwmh:
 
     def test_a_later_window_and_its_raise_leave_the_program_above(self):
         program, other = self.above_a_later_window()
-        top_level(self.session, other).configure(stack_mode=X.Above)
+        self.session.top_level(other).configure(stack_mode=X.Above)
         self.assertEqual(restacks_until_settled(self.session), 2, "the raise and the program's raise alone")
         self.assertTrue(program.shows_zero_face(), "the program under the raised window")
 
     def test_a_lowering_through_the_window_manager_wins(self):
         program, _ = self.above_a_later_window()
-        top_level(self.session, program.window).configure(stack_mode=X.Below)
+        self.session.top_level(program.window).configure(stack_mode=X.Below)
         self.assertEqual(restacks_until_settled(self.session), 1, "the lowering alone")
         self.assertFalse(program.shows_zero_face(), "the program raised itself over the user's choice")
 
